@@ -1,0 +1,282 @@
+// plugMain: turns the host's function codes into calls on the prototype or on an instance.
+#include "sdk/FFGLPlugin.h"
+#include "sdk/FFGLPluginInfo.h"
+#include "sdk/GLLoader.h"
+
+#include <memory>
+
+namespace {
+
+// Answers every parameter metadata query and supplies defaults to new instances.
+CFFGLPlugin* s_prototype = nullptr;
+// Stored for the host's sake; the module logs through its own facility.
+FFLogCallback s_logCallback = nullptr;
+
+FFMixed result(uint32_t value) {
+    FFMixed mixed{};
+    mixed.UIntValue = value;
+    return mixed;
+}
+
+FFMixed pointerResult(const void* pointer) {
+    if (!pointer)
+        return result(FF_FAIL);
+    FFMixed mixed{};
+    mixed.PointerValue = const_cast<void*>(pointer);
+    return mixed;
+}
+
+FFMixed floatResult(bool found, float value) {
+    return found ? ffMixedFromFloat(value) : result(FF_FAIL);
+}
+
+bool ensurePrototype() {
+    if (s_prototype)
+        return true;
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    if (!info)
+        return false;
+    CFFGLPlugin* created = nullptr;
+    if (info->CreateInstance(&created) != FF_SUCCESS || !created) {
+        delete created;
+        return false;
+    }
+    s_prototype = created;
+    return true;
+}
+
+FFResult initialise() {
+    if (!ensurePrototype())
+        return FF_FAIL;
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    if (FPMAININITIALISE callback = info->GetInitialiseCallback())
+        return callback();
+    return FF_SUCCESS;
+}
+
+FFResult deinitialise() {
+    delete s_prototype;
+    s_prototype = nullptr;
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    if (info)
+        if (FPMAINDEINITIALISE callback = info->GetDeinitialiseCallback())
+            return callback();
+    return FF_SUCCESS;
+}
+
+FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
+    if (!viewport || !ensurePrototype())
+        return result(FF_FAIL);
+    CFFGLPlugin* created = nullptr;
+    if (CFFGLPluginInfo::Current()->CreateInstance(&created) != FF_SUCCESS || !created) {
+        delete created;
+        return result(FF_FAIL);
+    }
+    std::unique_ptr<CFFGLPlugin> instance(created);
+    for (uint32_t i = 0; i < s_prototype->GetNumParams(); ++i) {
+        float defaultValue = 0.f;
+        s_prototype->GetParamDefault(i, &defaultValue);
+        if (instance->SetFloatParameter(i, defaultValue) != FF_SUCCESS)
+            return result(FF_FAIL);
+    }
+    if (!ffgl::LoadGLEntryPointsOnce())
+        return result(FF_FAIL);
+    // A failed GL initialisation has already released what it made.
+    if (instance->InitGL(viewport) != FF_SUCCESS)
+        return result(FF_FAIL);
+    return pointerResult(instance.release());
+}
+
+uint32_t capability(uint32_t code) {
+    switch (code) {
+    case FF_CAP_SET_TIME:
+        return FF_TRUE;
+    case FF_CAP_MINIMUM_INPUT_FRAMES:
+        return s_prototype->GetMinInputs();
+    case FF_CAP_MAXIMUM_INPUT_FRAMES:
+        return s_prototype->GetMaxInputs();
+    default:
+        return FF_FALSE;
+    }
+}
+
+// Codes answered from the prototype's metadata.
+FFMixed metadataCall(uint32_t code, FFMixed input) {
+    if (!ensurePrototype())
+        return result(FF_FAIL);
+    const CFFGLPlugin& proto = *s_prototype;
+    uint32_t index = input.UIntValue;
+    switch (code) {
+    case FF_GET_NUM_PARAMETERS:
+        return result(proto.GetNumParams());
+    case FF_GET_PARAMETER_NAME:
+        return pointerResult(proto.GetParamName(index));
+    case FF_GET_PARAMETER_DEFAULT: {
+        float value = 0.f;
+        return floatResult(proto.GetParamDefault(index, &value), value);
+    }
+    case FF_GET_PARAMETER_TYPE: {
+        uint32_t type = 0;
+        return result(proto.GetParamType(index, &type) ? type : FF_FAIL);
+    }
+    case FF_GET_PLUGIN_CAPS:
+        return result(capability(index));
+    case FF_GET_NUM_PARAMETER_ELEMENTS: {
+        uint32_t count = 0;
+        return result(proto.GetNumParamElements(index, &count) ? count : FF_FAIL);
+    }
+    case FF_GET_PARAMETER_ELEMENT_NAME: {
+        auto* query = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
+        if (!query)
+            return result(FF_FAIL);
+        return pointerResult(
+            proto.GetParamElementName(query->ParameterNumber, query->ElementNumber));
+    }
+    case FF_GET_PARAMETER_ELEMENT_VALUE: {
+        auto* query = static_cast<const GetParameterElementValueStruct*>(input.PointerValue);
+        if (!query)
+            return result(FF_FAIL);
+        float value = 0.f;
+        return floatResult(
+            proto.GetParamElementValue(query->ParameterNumber, query->ElementNumber, &value),
+            value);
+    }
+    case FF_GET_RANGE: {
+        auto* query = static_cast<GetRangeStruct*>(input.PointerValue);
+        if (!query)
+            return result(FF_FAIL);
+        return result(proto.GetParamRange(query->parameterNumber, &query->range) ? FF_SUCCESS
+                                                                                 : FF_FAIL);
+    }
+    default:
+        return result(FF_FAIL);
+    }
+}
+
+// Codes that act on the instance the host passes.
+FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
+    if (!instance)
+        return result(FF_FAIL);
+    switch (code) {
+    case FF_GET_PARAMETER_DISPLAY:
+        return pointerResult(instance->GetParameterDisplay(input.UIntValue));
+    case FF_GET_PARAMETER_DISPLAY_NAME:
+        return pointerResult(instance->GetParamDisplayName(input.UIntValue));
+    case FF_SET_PARAMETER: {
+        auto* record = static_cast<const SetParameterStruct*>(input.PointerValue);
+        if (!record)
+            return result(FF_FAIL);
+        return result(instance->SetFloatParameter(record->ParameterNumber,
+                                                  ffFloatFromMixed(record->NewParameterValue)));
+    }
+    case FF_GET_PARAMETER: {
+        float value = 0.f;
+        return floatResult(instance->GetFloatParameter(input.UIntValue, &value), value);
+    }
+    case FF_GET_IN_PARAMETER_STATUS:
+        return result(instance->GetInputStatus(input.UIntValue));
+    case FF_PROCESS_OPENGL: {
+        auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
+        if (!frame)
+            return result(FF_FAIL);
+        return result(instance->ProcessOpenGL(frame));
+    }
+    case FF_DEINSTANTIATE_GL: {
+        FFResult released = instance->DeInitGL();
+        delete instance;
+        return result(released);
+    }
+    case FF_SET_TIME: {
+        auto* seconds = static_cast<const double*>(input.PointerValue);
+        if (!seconds)
+            return result(FF_FAIL);
+        instance->SetTime(*seconds);
+        return result(FF_SUCCESS);
+    }
+    case FF_RESIZE: {
+        auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
+        if (!viewport)
+            return result(FF_FAIL);
+        instance->Resize(*viewport);
+        return result(FF_SUCCESS);
+    }
+    case FF_SET_PARAMETER_ELEMENT_VALUE: {
+        auto* record = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
+        if (!record)
+            return result(FF_FAIL);
+        return result(instance->SetParamElementValue(record->ParameterNumber, record->ElementNumber,
+                                                     ffFloatFromMixed(record->NewParameterValue))
+                          ? FF_SUCCESS
+                          : FF_FAIL);
+    }
+    case FF_SET_BEATINFO: {
+        auto* beat = static_cast<const SetBeatinfoStruct*>(input.PointerValue);
+        if (!beat)
+            return result(FF_FAIL);
+        instance->SetBeatInfo(beat->bpm, beat->barPhase);
+        return result(FF_SUCCESS);
+    }
+    case FF_SET_HOSTINFO: {
+        auto* info = static_cast<const SetHostinfoStruct*>(input.PointerValue);
+        if (!info)
+            return result(FF_FAIL);
+        instance->SetHostInfo(info->name, info->version);
+        return result(FF_SUCCESS);
+    }
+    case FF_SET_SAMPLERATE:
+        instance->SetSampleRate(input.UIntValue);
+        return result(FF_SUCCESS);
+    default:
+        return result(FF_FAIL);
+    }
+}
+
+FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
+    auto* instance = static_cast<CFFGLPlugin*>(instanceID);
+    switch (code) {
+    case FF_GET_INFO:
+    case FF_GET_EXTENDED_INFO: {
+        const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+        if (!info)
+            return result(FF_FAIL);
+        return code == FF_GET_INFO ? pointerResult(info->GetPluginInfo())
+                                   : pointerResult(info->GetPluginExtendedInfo());
+    }
+    case FF_INITIALISE_V2:
+        return result(initialise());
+    case FF_DEINITIALISE:
+        return result(deinitialise());
+    case FF_GET_NUM_PARAMETERS:
+    case FF_GET_PARAMETER_NAME:
+    case FF_GET_PARAMETER_DEFAULT:
+    case FF_GET_PARAMETER_TYPE:
+    case FF_GET_PLUGIN_CAPS:
+    case FF_GET_NUM_PARAMETER_ELEMENTS:
+    case FF_GET_PARAMETER_ELEMENT_NAME:
+    case FF_GET_PARAMETER_ELEMENT_VALUE:
+    case FF_GET_RANGE:
+        return metadataCall(code, input);
+    case FF_INSTANTIATE_GL:
+        return instantiateGL(static_cast<const FFGLViewportStruct*>(input.PointerValue));
+    default:
+        return instanceCall(code, input, instance);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+FF_EXPORT FFMixed FF_CALL plugMain(uint32_t functionCode, FFMixed inputValue, void* instanceID) {
+    // Nothing may unwind into the host.
+    try {
+        return dispatch(functionCode, inputValue, instanceID);
+    } catch (...) {
+        return result(FF_FAIL);
+    }
+}
+
+FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback logCallback) {
+    s_logCallback = logCallback;
+}
+}

@@ -1,0 +1,50 @@
+#include "sdk/GLLoader.h"
+
+#include "sdk/ffglex/FFGLLog.h"
+#include "sdk/ffglex/GL.h"
+
+#include <string>
+
+namespace ffgl {
+
+namespace {
+enum class LoaderState { NotTried, Loaded, Failed };
+LoaderState s_loaderState = LoaderState::NotTried;
+
+// The GL 4.1 core entry points the module draws with.
+bool coreEntryPointsPresent() {
+    return glCreateShader && glShaderSource && glCompileShader && glCreateProgram &&
+           glLinkProgram && glUseProgram && glGetUniformLocation && glUniform1f &&
+           glGenFramebuffers && glBindFramebuffer && glFramebufferTexture2D &&
+           glCheckFramebufferStatus && glGenVertexArrays && glBindVertexArray && glGenBuffers &&
+           glBufferData && glVertexAttribPointer && glActiveTexture &&
+           glTransformFeedbackVaryings && glGenQueries;
+}
+} // namespace
+
+bool LoadGLEntryPointsOnce() {
+    if (s_loaderState != LoaderState::NotTried)
+        return s_loaderState == LoaderState::Loaded;
+    glewExperimental = GL_TRUE;
+    GLenum result = glewInit();
+    // Under EGL, GLEW's GLX-flavoured initialisation reports the missing GLX display after
+    // it has loaded every core entry point; that case is a success.
+#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+    if (result == GLEW_ERROR_NO_GLX_DISPLAY && coreEntryPointsPresent())
+        result = GLEW_OK;
+#endif
+    if (result != GLEW_OK || !coreEntryPointsPresent()) {
+        std::string message = "GLEW initialisation failed: ";
+        message += reinterpret_cast<const char*>(glewGetErrorString(result));
+        ffglex::FFGLLog(message.c_str());
+        s_loaderState = LoaderState::Failed;
+        return false;
+    }
+    // glewInit can leave GL_INVALID_ENUM from its extension query on core contexts.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    s_loaderState = LoaderState::Loaded;
+    return true;
+}
+
+} // namespace ffgl

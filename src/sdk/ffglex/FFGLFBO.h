@@ -1,0 +1,23 @@
+#pragma once
+#include "sdk/ffglex/GL.h"
+
+namespace ffglex {
+
+// One offscreen colour target: an RGBA texture with linear filtering and clamped edges,
+// attached to its own framebuffer. It exists while fbo is non-zero.
+struct FFGLFBO {
+    int width = 0;
+    int height = 0;
+    GLenum internalFormat = GL_RGBA8;
+    GLuint fbo = 0;
+    GLuint texture = 0;
+
+    // Accepts GL_RGBA8, GL_RGBA16F and GL_RGBA32F. On any failure the record stays empty.
+    bool Create(int width, int height, GLenum internalFormat);
+    void Release();
+    bool Exists() const { return fbo != 0; }
+    // Clears the whole target, restoring the framebuffer bindings and clear colour.
+    void Clear(float r, float g, float b, float a) const;
+};
+
+} // namespace ffglex

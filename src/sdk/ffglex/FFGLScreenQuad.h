@@ -1,0 +1,20 @@
+#pragma once
+#include "sdk/ffglex/GL.h"
+
+namespace ffglex {
+
+// Two triangles covering clip space: position (xy) at location 0, texture coordinate at
+// location 1, 0..1 over the quad.
+class FFGLScreenQuad {
+public:
+    bool Initialise();
+    void Draw() const;
+    void Release();
+    bool IsReady() const { return vao != 0; }
+
+private:
+    GLuint vao = 0;
+    GLuint vbo = 0;
+};
+
+} // namespace ffglex

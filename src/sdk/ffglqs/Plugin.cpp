@@ -1,0 +1,148 @@
+#include "sdk/ffglqs/Plugin.h"
+
+#include "sdk/ffglex/FFGLScopedBindings.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ffglqs {
+
+namespace {
+const char kVertexShader[] = R"GLSL(#version 410 core
+uniform vec2 maxUV;
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
+out vec2 i_uv;
+void main()
+{
+    gl_Position = vPosition;
+    i_uv = vUV * maxUV;
+}
+)GLSL";
+
+// Each line is stored preceded by a newline and two tabs.
+const char kFragmentHeader[] = "\n\t\t#version 410 core"
+                               "\n\t\tout vec4 fragColor;"
+                               "\n\t\tuniform vec2 resolution;"
+                               "\n\t\tuniform float time;"
+                               "\n\t\tuniform float deltaTime;"
+                               "\n\t\tuniform int frame;"
+                               "\n\t\tuniform float bpm;"
+                               "\n\t\tuniform float phase;"
+                               "\n\t\tin vec2 i_uv;"
+                               "\n\t\tuniform sampler2D inputTexture;";
+} // namespace
+
+Plugin::Plugin() = default;
+
+const char* Plugin::StandardVertexShader() {
+    return kVertexShader;
+}
+const char* Plugin::StandardFragmentHeader() {
+    return kFragmentHeader;
+}
+
+void Plugin::AddParam(std::shared_ptr<ParamRange> param) {
+    uint32_t index = GetNumParams();
+    SetParamInfo(index, param->GetName().c_str(), param->GetType(), param->GetDefault());
+    RangeStruct range = param->GetRange();
+    SetParamRange(index, range.min, range.max);
+    if (auto* option = dynamic_cast<ParamOption*>(param.get())) {
+        const auto& options = option->GetOptions();
+        for (uint32_t i = 0; i < options.size(); ++i)
+            SetParamElementInfo(index, i, options[i].c_str(), static_cast<float>(i));
+    }
+    params.push_back(std::move(param));
+}
+
+const ParamRange* Plugin::FindParam(const std::string& name) const {
+    for (const auto& param : params)
+        if (param->GetName() == name)
+            return param.get();
+    return nullptr;
+}
+
+std::string Plugin::BuildFragmentSource(const std::string& body) const {
+    std::string source = kFragmentHeader;
+    source += '\n';
+    for (const auto& param : params)
+        source += "uniform float " + param->GetName() + ";\n";
+    source += body;
+    return source;
+}
+
+FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
+    if (!shader.Compile(kVertexShader, BuildFragmentSource(fragmentShaderCode))) {
+        DeInitGL();
+        return FF_FAIL;
+    }
+    if (!quad.Initialise()) {
+        DeInitGL();
+        return FF_FAIL;
+    }
+    if (Init() != FF_SUCCESS) {
+        DeInitGL();
+        return FF_FAIL;
+    }
+    currentViewport = *viewport;
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::DeInitGL() {
+    shader.FreeGLResources();
+    quad.Release();
+    Clean();
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    clock.Advance(host::ProcessClockSource(), hostTime);
+    if (!shader.IsReady())
+        return FF_FAIL;
+    ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
+    SendDefaultUniforms(shader);
+    SendParams(shader);
+    return Render(frame);
+}
+
+void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
+    program.Set("time", clock.time);
+    program.Set("deltaTime", clock.deltaTime);
+    program.Set("frame", static_cast<int>(clock.frame));
+    program.Set("resolution", static_cast<float>(currentViewport.width),
+                static_cast<float>(currentViewport.height));
+    program.Set("bpm", bpm);
+    program.Set("phase", barPhase);
+}
+
+void Plugin::SendParams(ffglex::FFGLShader& program) {
+    for (const auto& param : params)
+        program.Set(param->GetName().c_str(), param->GetValue());
+}
+
+FFResult Plugin::SetFloatParameter(uint32_t index, float value) {
+    if (index >= params.size())
+        return FF_FAIL;
+    params[index]->SetValue(value);
+    return FF_SUCCESS;
+}
+
+bool Plugin::GetFloatParameter(uint32_t index, float* value) const {
+    if (index >= params.size())
+        return false;
+    *value = params[index]->GetValue();
+    return true;
+}
+
+const char* Plugin::GetParameterDisplay(uint32_t index) {
+    if (index >= params.size())
+        return nullptr;
+    // "%f" of a large float runs to 47 characters; the host is shown the first 16.
+    char full[64] = {};
+    std::snprintf(full, sizeof full, "%f", static_cast<double>(params[index]->GetValue()));
+    std::memcpy(displayText, full, sizeof displayText - 1);
+    displayText[sizeof displayText - 1] = '\0';
+    return displayText;
+}
+
+} // namespace ffglqs

@@ -1,0 +1,63 @@
+#pragma once
+#include "host/FrameClock.h"
+#include "sdk/FFGLPlugin.h"
+#include "sdk/ffglex/FFGLScreenQuad.h"
+#include "sdk/ffglex/FFGLShader.h"
+#include "sdk/ffglqs/Param.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ffglqs {
+
+// The quick-start plugin: parameters declared as objects, one fragment program drawn per frame
+// with the standard uniforms (time, deltaTime, frame, resolution, bpm, phase) and one float
+// uniform per parameter, named after it.
+class Plugin : public CFFGLPlugin {
+public:
+    Plugin();
+    ~Plugin() override = default;
+
+    FFResult InitGL(const FFGLViewportStruct* viewport) final;
+    FFResult DeInitGL() final;
+    FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) final;
+
+    FFResult SetFloatParameter(uint32_t index, float value) override;
+    bool GetFloatParameter(uint32_t index, float* value) const override;
+    const char* GetParameterDisplay(uint32_t index) override;
+
+    // Hooks: after the main program and quad exist; once per frame with the main program bound
+    // and its uniforms sent; during GL release.
+    virtual FFResult Init() { return FF_SUCCESS; }
+    virtual FFResult Render(ProcessOpenGLStruct* frame) = 0;
+    virtual void Clean() {}
+
+    static const char* StandardVertexShader();
+    static const char* StandardFragmentHeader();
+
+protected:
+    void AddParam(std::shared_ptr<ParamRange> param);
+    // The parameter of exactly this name; null when there is none.
+    const ParamRange* FindParam(const std::string& name) const;
+    const std::vector<std::shared_ptr<ParamRange>>& GetParams() const { return params; }
+
+    void SetFragmentShader(std::string text) { fragmentShaderCode = std::move(text); }
+    const std::string& GetFragmentShader() const { return fragmentShaderCode; }
+    // The standard header, one "uniform float <name>;" line per parameter, then the body.
+    std::string BuildFragmentSource(const std::string& body) const;
+
+    void SendDefaultUniforms(ffglex::FFGLShader& program);
+    void SendParams(ffglex::FFGLShader& program);
+
+    ffglex::FFGLShader shader;
+    ffglex::FFGLScreenQuad quad;
+    host::FrameClock clock;
+
+private:
+    std::vector<std::shared_ptr<ParamRange>> params;
+    std::string fragmentShaderCode;
+    char displayText[17] = {};
+};
+
+} // namespace ffglqs
