@@ -1,4 +1,5 @@
 // plugMain: turns the host's function codes into calls on the prototype or on an instance.
+#include "sdk/FFGLEntry.h"
 #include "sdk/FFGLPlugin.h"
 #include "sdk/FFGLPluginInfo.h"
 #include "sdk/GLLoader.h"
@@ -26,8 +27,10 @@ FFMixed pointerResult(const void* pointer) {
     return mixed;
 }
 
-FFMixed floatResult(bool found, float value) {
-    return found ? ffMixedFromFloat(value) : result(FF_FAIL);
+// Runs the query first: argument evaluation order would not guarantee it.
+template <typename Query> FFMixed floatResult(Query query) {
+    float value = 0.f;
+    return query(&value) ? ffMixedFromFloat(value) : result(FF_FAIL);
 }
 
 bool ensurePrototype() {
@@ -111,10 +114,8 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
         return result(proto.GetNumParams());
     case FF_GET_PARAMETER_NAME:
         return pointerResult(proto.GetParamName(index));
-    case FF_GET_PARAMETER_DEFAULT: {
-        float value = 0.f;
-        return floatResult(proto.GetParamDefault(index, &value), value);
-    }
+    case FF_GET_PARAMETER_DEFAULT:
+        return floatResult([&](float* value) { return proto.GetParamDefault(index, value); });
     case FF_GET_PARAMETER_TYPE: {
         uint32_t type = 0;
         return result(proto.GetParamType(index, &type) ? type : FF_FAIL);
@@ -136,10 +137,9 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
         auto* query = static_cast<const GetParameterElementValueStruct*>(input.PointerValue);
         if (!query)
             return result(FF_FAIL);
-        float value = 0.f;
-        return floatResult(
-            proto.GetParamElementValue(query->ParameterNumber, query->ElementNumber, &value),
-            value);
+        return floatResult([&](float* value) {
+            return proto.GetParamElementValue(query->ParameterNumber, query->ElementNumber, value);
+        });
     }
     case FF_GET_RANGE: {
         auto* query = static_cast<GetRangeStruct*>(input.PointerValue);
@@ -169,10 +169,9 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         return result(instance->SetFloatParameter(record->ParameterNumber,
                                                   ffFloatFromMixed(record->NewParameterValue)));
     }
-    case FF_GET_PARAMETER: {
-        float value = 0.f;
-        return floatResult(instance->GetFloatParameter(input.UIntValue, &value), value);
-    }
+    case FF_GET_PARAMETER:
+        return floatResult(
+            [&](float* value) { return instance->GetFloatParameter(input.UIntValue, value); });
     case FF_GET_IN_PARAMETER_STATUS:
         return result(instance->GetInputStatus(input.UIntValue));
     case FF_PROCESS_OPENGL: {

@@ -148,11 +148,6 @@ struct SetParameterElementValueStruct {
 
 typedef void(FF_CALL* FFLogCallback)(char* line);
 
-extern "C" {
-FF_EXPORT FFMixed FF_CALL plugMain(uint32_t functionCode, FFMixed inputValue, void* instanceID);
-FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback logCallback);
-}
-
 static_assert(sizeof(PluginInfoStruct) == 32, "plugin info record is 32 bytes");
 static_assert(sizeof(FFMixed) == sizeof(void*), "FFMixed is pointer sized");
 
@@ -169,3 +164,7 @@ inline float ffFloatFromMixed(FFMixed mixed) {
     std::memcpy(&value, &mixed.UIntValue, sizeof value);
     return value;
 }
+
+// The two exports as a host sees them.
+typedef FFMixed(FF_CALL* FFPlugMainFn)(uint32_t functionCode, FFMixed inputValue, void* instanceID);
+typedef void(FF_CALL* FFSetLogCallbackFn)(FFLogCallback logCallback);

@@ -1,0 +1,22 @@
+#pragma once
+// A headless OpenGL 4.1 core context: surfaceless EGL on Linux, a hidden window's WGL context
+// on Windows. Made current on creation.
+#include <memory>
+#include <string>
+
+namespace hostkit {
+
+class GLContext {
+public:
+    // Null with a reason in *error when no 4.1 core context can be made.
+    static std::unique_ptr<GLContext> Create(std::string* error);
+    virtual ~GLContext() = default;
+    virtual bool MakeCurrent() = 0;
+    // The platform's handle of this context, as the module's context key sees it.
+    virtual void* Handle() const = 0;
+};
+
+// Loads the host's own GL entry points (once); the context must be current.
+bool LoadHostGL(std::string* error);
+
+} // namespace hostkit
