@@ -1,18 +1,132 @@
 #include "framework/ShaderAssembly.h"
+
+#include "framework/shaders/CommonLibrary.h"
+#include "framework/shaders/SafeMathShims.h"
+#include "framework/shaders/Studio3D.h"
+#include "framework/shaders/VariantMains.h"
+#include "framework/shaders/WrapperMain.h"
+
 namespace fx {
-AssembledShader AssembleEffect(const AssemblyInput& input) {
-    AssembledShader out;
-    out.mainText = input.effectSource;
-    out.genericInertia = UsesGenericInertia(input.effectSource);
+
+namespace {
+
+struct GuardRule {
+    const char* name;
+    const char* replacement;
+};
+
+// Order matters: inversesqrt is listed before sqrt (and is protected from it by the
+// preceding-character test), log2 before log (protected by the "(" test).
+constexpr GuardRule kGuardRules[] = {
+    {"smoothstep", "fxSmoothstep"},
+    {"normalize", "fxNormalize"},
+    {"inversesqrt", "inversesqrt"},
+    {"sqrt", "fxSqrt"},
+    {"pow", "fxPow"},
+    {"atan", "fxAtan"},
+    {"log2", "fxLog2"},
+    {"log", "fxLog"},
+};
+
+bool IsIdentifierOrMember(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.';
+}
+
+void ApplyRule(std::string& text, const GuardRule& rule) {
+    const std::string name = rule.name;
+    const std::string replacement = rule.replacement;
+    size_t pos = text.find(name);
+    while (pos != std::string::npos) {
+        size_t next = pos + name.size();
+        if (pos == 0 || !IsIdentifierOrMember(text[pos - 1])) {
+            size_t after = next;
+            while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+                ++after;
+            if (after < text.size() && text[after] == '(') {
+                text.replace(pos, name.size(), replacement);
+                next = pos + replacement.size();
+            }
+        }
+        pos = text.find(name, next);
+    }
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    size_t pos = text.find(from);
+    while (pos != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos = text.find(from, pos + to.size());
+    }
+}
+
+std::string DefinesBlock(bool genericInertia, bool make3D, bool motionReveal, bool brand) {
+    auto digit = [](bool on) { return on ? std::string("1\n") : std::string("0\n"); };
+    return "#define FX_GENERIC_INERTIA " + digit(genericInertia) + "#define FX_MAKE_3D " +
+           digit(make3D) + "#define FX_MOTION_REVEAL " + digit(motionReveal) + "#define FX_BRAND " +
+           digit(brand) +
+           "vec2 fxUV;\n"
+           "vec2 fxUV0;\n"
+           "uniform sampler2D revealField;\n"
+           "uniform sampler2D inertiaField;\n"
+           "uniform float fxInertiaPre;\n";
+}
+
+// The variants keep the effect's i_uv and call its fxPre / fxState instead of its main.
+std::string VariantText(const std::string& effectSource, const char* header,
+                        const char* variantMain) {
+    std::string body = EditEffectSource(effectSource, "fxUnusedMainZyth", false);
+    return header + GuardedLibraryProgram(body + "\n" + variantMain);
+}
+
+} // namespace
+
+std::string ApplyCallGuard(const std::string& text) {
+    std::string out = text;
+    for (const GuardRule& rule : kGuardRules)
+        ApplyRule(out, rule);
     return out;
 }
-std::string ApplyCallGuard(const std::string& text) {
-    return text;
+
+std::string EditEffectSource(const std::string& source, const char* mainName, bool replaceUV) {
+    std::string out = source;
+    const std::string original = "void main()";
+    size_t pos = out.find(original);
+    if (pos != std::string::npos)
+        out.replace(pos, original.size(), std::string("void ") + mainName + "()");
+    if (replaceUV)
+        ReplaceAll(out, "i_uv", "fxUV");
+    return out;
 }
-std::string EditEffectSource(const std::string& source, const char*, bool) {
-    return source;
+
+bool UsesGenericInertia(const std::string& effectSource) {
+    return effectSource.find("bodyVel") == std::string::npos &&
+           effectSource.find("inertia") == std::string::npos;
 }
-bool UsesGenericInertia(const std::string& s) {
-    return s.find("bodyVel") == std::string::npos && s.find("inertia") == std::string::npos;
+
+std::string LibraryText() {
+    return std::string(kCommonLibrary) + kStudio3D;
 }
+
+std::string GuardedLibraryProgram(const std::string& body) {
+    // The shims go in front after the guard ran, so they keep calling the real built-ins.
+    return kSafeMathShims + ApplyCallGuard(LibraryText() + "\n" + body);
+}
+
+AssembledShader AssembleEffect(const AssemblyInput& input) {
+    AssembledShader out;
+    out.genericInertia = UsesGenericInertia(input.effectSource);
+
+    std::string effect = EditEffectSource(input.effectSource, "fxMainZyth", true);
+    out.mainText =
+        DefinesBlock(out.genericInertia, input.make3D, input.motionGroup, input.brandOverlay) +
+        GuardedLibraryProgram(effect + "\n" + kWrapperMain);
+
+    if (input.prePass)
+        out.preText = VariantText(input.effectSource, kPreHeader, kPreMain);
+    if (input.statePass)
+        out.stateText = VariantText(input.effectSource, kStateHeader, kStateMain);
+    return out;
+}
+
 } // namespace fx

@@ -32,4 +32,11 @@ std::string EditEffectSource(const std::string& source, const char* mainName, bo
 // 1 unless the source contains "bodyVel" or "inertia" (case-sensitive, comments included).
 bool UsesGenericInertia(const std::string& effectSource);
 
+// The common shader library with the Studio 3D functions, before the call guard.
+std::string LibraryText();
+
+// Shims followed by the call-guarded library and body: what follows the standard header and
+// parameter uniforms in any program built on the library.
+std::string GuardedLibraryProgram(const std::string& body);
+
 } // namespace fx

@@ -1,0 +1,50 @@
+#include "framework/shaders/WrapperMain.h"
+
+namespace fx {
+
+const char kWrapperMain[] = R"GLSL(
+void main() {
+    vec2 uv0 = i_uv / maxUV;
+    fxUV = i_uv;
+    fxUV0 = i_uv;
+#if FX_GENERIC_INERTIA
+    if (Inertia > 0.0) {
+        vec2 Dm;
+        if (fxInertiaPre > 0.5) {
+            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
+        } else {
+            // Golden-angle spiral low-pass of the spring so the picture moves as one piece.
+            Dm = 2.0 * inertiaD(uv0);
+            for (int k = 1; k < 9; ++k) {
+                float a = 2.39996 * float(k);
+                float r = 0.04 * sqrt(float(k) / 8.0);
+                Dm += inertiaD(uv0 + vec2(cos(a) * r * resolution.y / resolution.x, sin(a) * r));
+            }
+            Dm /= 10.0;
+        }
+        float dl = length(Dm);
+        if (dl > 0.02) Dm *= 0.02 / dl;
+        // A body at rest shows no jitter.
+        Dm *= smoothstep(0.0015, 0.005, dl);
+        fxUV = i_uv - Dm * Inertia * maxUV;
+    }
+#endif
+    fxMainZyth();
+#if FX_MAKE_3D
+    if (Studio_3D > 0.001)
+        fragColor = make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7);
+#endif
+#if FX_MOTION_REVEAL
+    if (Motion_Mode > 0.5 && Motion > 0.001) {
+        // The trail covers the whole input texture, so it takes the input's coordinate.
+        float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
+        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+    }
+#endif
+#if FX_BRAND
+    fragColor = brandScreen(fragColor, uv0);
+#endif
+}
+)GLSL";
+
+} // namespace fx
