@@ -1,6 +1,8 @@
 #include "framework/FXBase.h"
 
 #include "framework/FrameworkParams.h"
+#include "framework/shaders/PassShaders.h"
+#include "sdk/ffglex/FFGLScopedBindings.h"
 
 #include <algorithm>
 
@@ -45,11 +47,86 @@ float FXBase::ParamValue(const char* name, float fallback) const {
 }
 
 FFResult FXBase::Init() {
-    return FF_SUCCESS;
+    return BuildFixedPrograms() ? FF_SUCCESS : FF_FAIL;
 }
 
-FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
-    return ffglqs::Effect::Render(frame);
+bool FXBase::BuildFixedPrograms() {
+    using fx::kPassThroughVertex;
+    return maskProgram.Compile(kPassThroughVertex, fx::kMaskFS) &&
+           blurProgram.Compile(kPassThroughVertex, fx::kBlurFS) &&
+           physicsProgram.Compile(kPassThroughVertex, fx::kPhysicsFS) &&
+           fieldStabiliseProgram.Compile(kPassThroughVertex, fx::kFieldStabiliseFS) &&
+           (!assembled.genericInertia ||
+            inertiaProgram.Compile(kPassThroughVertex, fx::kInertiaFS));
 }
 
-void FXBase::Clean() {}
+bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
+    return program.Compile(fx::kPassThroughVertex, fx::kCopyFS);
+}
+
+void FXBase::Clean() {
+    for (ffglex::FFGLShader* program : {&maskProgram, &blurProgram, &fieldStabiliseProgram,
+                                        &physicsProgram, &inertiaProgram, &copyProgram})
+        program->FreeGLResources();
+    ReleaseAnalysisTargets();
+    fx::pool::Release(renderScaleTarget);
+    analysisFieldHeight = 0;
+    renderScaleSize = {};
+    copyProgramFailed = false;
+}
+
+bool FXBase::EnsureAnalysisTargets(int fieldHeight) {
+    if (analysisFieldHeight == fieldHeight && maskTarget.Exists() && blurTarget.Exists())
+        return true;
+    ReleaseAnalysisTargets();
+    const int w = fx::kFieldWidth;
+    const int h = fieldHeight;
+    bool created = maskTarget.Create(w, h, GL_RGBA16F) && blurTarget.Create(w, h, GL_RGBA16F) &&
+                   fieldHistory.Create(w, h, GL_RGBA16F) && physicsPair.Create(w, h, GL_RGBA16F) &&
+                   springPair.Create(w, h, GL_RGBA16F) &&
+                   (!assembled.genericInertia || inertiaTarget.Create(w, h, GL_RGBA16F));
+    if (!created) {
+        ReleaseAnalysisTargets();
+        return false;
+    }
+    fieldWarm.Restart();
+    physicsPair.Clear();
+    springPair.Clear();
+    physicsWarm.Restart();
+    frameStep.Reset();
+    analysisFieldHeight = fieldHeight;
+    return true;
+}
+
+void FXBase::ReleaseAnalysisTargets() {
+    maskTarget.Release();
+    blurTarget.Release();
+    fieldHistory.Release();
+    physicsPair.Release();
+    springPair.Release();
+    inertiaTarget.Release();
+    analysisFieldHeight = 0;
+}
+
+void FXBase::RunPass(const ffglex::FFGLFBO& target, ffglex::FFGLShader& program,
+                     std::initializer_list<PassInput> inputs,
+                     const std::function<void(ffglex::FFGLShader&)>& setUniforms) {
+    ffglex::ScopedFBOBinding bindTarget(target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    program.Use();
+    GLuint unit = 0;
+    for (const PassInput& input : inputs) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, input.texture);
+        program.Set(input.sampler, static_cast<int>(unit));
+        ++unit;
+    }
+    setUniforms(program);
+    quad.Draw();
+    while (unit > 0) {
+        --unit;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glUseProgram(0);
+}

@@ -1,12 +1,20 @@
 #pragma once
 #include "framework/FXConfig.h"
+#include "framework/FrameSizes.h"
 #include "framework/ShaderAssembly.h"
+#include "framework/SharedTargetPool.h"
+#include "framework/TargetPair.h"
+#include "host/FrameClock.h"
 #include "sdk/ffglqs/Effect.h"
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 // The effect framework every effect of the family derives from. An effect declares its own
 // parameters, sets its configuration, then calls SetupFramework with its fragment source.
+// Around the effect's program it runs the analysis passes of every frame and draws the result
+// at full or reduced size.
 class FXBase : public ffglqs::Effect {
 public:
     FXBase();
@@ -35,12 +43,67 @@ protected:
     // The current value of the parameter of exactly this name, or the fallback.
     float ParamValue(const char* name, float fallback) const;
 
+    // Builds the plain copy program of the render-scale blit.
+    virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
+
     fx::FXConfig config;
 
 private:
+    struct PassInput {
+        const char* sampler;
+        GLuint texture;
+    };
+    struct FrameInput {
+        GLuint texture;
+        float maxU, maxV;
+    };
+
     void DeclareFrameworkParams(bool make3D, int effectKind);
+    bool BuildFixedPrograms();
+
+    bool EnsureAnalysisTargets(int fieldHeight);
+    void ReleaseAnalysisTargets();
+
+    // One offscreen pass: target bound with its own viewport, inputs on units 0, 1, ...
+    void RunPass(const ffglex::FFGLFBO& target, ffglex::FFGLShader& program,
+                 std::initializer_list<PassInput> inputs,
+                 const std::function<void(ffglex::FFGLShader&)>& setUniforms);
+
+    void RunFieldPasses(const FrameInput& input, float maskMode, float lumaKey, float amin);
+    void RunPhysicsPasses(bool inertiaPrecompute, const GLint hostViewport[4]);
+    void RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
+                     bool inertiaPrecompute);
+    void RunBlit(const GLint hostViewport[4]);
 
     fx::AssembledShader assembled;
     bool motionGroupDeclared = false;
     int autoMaterial = 0;
+
+    // Programs of the framework's own passes.
+    ffglex::FFGLShader maskProgram;
+    ffglex::FFGLShader blurProgram;
+    ffglex::FFGLShader fieldStabiliseProgram;
+    ffglex::FFGLShader physicsProgram;
+    ffglex::FFGLShader inertiaProgram;
+    ffglex::FFGLShader copyProgram;
+    bool copyProgramFailed = false;
+
+    // The analysis target set, at 480 x field height.
+    int analysisFieldHeight = 0;
+    ffglex::FFGLFBO maskTarget;
+    ffglex::FFGLFBO blurTarget;
+    fx::TargetPair fieldHistory;
+    int fieldHistoryIndex = 0;
+    fx::TargetPair physicsPair;
+    fx::TargetPair springPair;
+    int physicsIndex = 0; // shared by the physics and spring pairs
+    ffglex::FFGLFBO inertiaTarget;
+    fx::WarmUp fieldWarm;
+    fx::WarmUp physicsWarm;
+
+    fx::PoolHandle renderScaleTarget;
+    fx::Size renderScaleSize;
+
+    host::FrameStep frameStep;
+    host::BarCounter bars;
 };

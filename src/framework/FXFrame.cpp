@@ -1,0 +1,61 @@
+// The frame entry: the order of the passes around the effect and what each one reads.
+#include "framework/FXBase.h"
+
+#include "framework/FrameworkParams.h"
+
+#include <cmath>
+
+namespace {
+// Share of the new value taken per frame, normalised to 60 frames a second.
+float edgeBlend(float edgeSmooth, float frameStep) {
+    if (!(edgeSmooth > 0.001f))
+        return 1.0f;
+    return static_cast<float>(1.0 - std::pow(0.9 * edgeSmooth, 60.0 * frameStep));
+}
+} // namespace
+
+FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
+    if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0])
+        return FF_FAIL;
+    const FFGLTextureStruct& hostInput = *frame->inputTextures[0];
+
+    int fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
+                                      static_cast<int>(currentViewport.height));
+    if (!EnsureAnalysisTargets(fieldHeight))
+        return FF_FAIL;
+
+    float maskMode = std::round(ParamValue(fx::params::kMaskSource, 0.f));
+    if (FindParam(fx::params::kScope) && ParamValue(fx::params::kScope, 0.f) < 0.5f)
+        maskMode = 2.f;
+    float lumaKey = ParamValue(fx::params::kLumaKey, 0.12f);
+
+    GLint hostViewport[4];
+    glGetIntegerv(GL_VIEWPORT, hostViewport);
+    float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
+    int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
+    float scale = fx::RenderScale(option, hostViewport[2], hostViewport[3]);
+    fx::Size internal = fx::InternalRenderSize(hostViewport[2], hostViewport[3], scale);
+    bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
+
+    FrameInput input{
+        hostInput.Handle,
+        hostInput.HardwareWidth ? float(hostInput.Width) / float(hostInput.HardwareWidth) : 1.f,
+        hostInput.HardwareHeight ? float(hostInput.Height) / float(hostInput.HardwareHeight) : 1.f};
+
+    // Steps before the frame-step update use the previous frame's step.
+    float amin = edgeBlend(ParamValue(fx::params::kEdgeSmooth, 0.8f), frameStep.step);
+    RunFieldPasses(input, maskMode, lumaKey, amin);
+
+    frameStep.Update(hostTime);
+
+    RunPhysicsPasses(inertiaPrecompute, hostViewport);
+    glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    postAnalysis();
+
+    RunMainPass(input, hostViewport, scale, inertiaPrecompute);
+    if (renderScaleTarget.entry && renderScaleSize.width > 0)
+        RunBlit(hostViewport);
+
+    glActiveTexture(GL_TEXTURE0);
+    return FF_SUCCESS;
+}

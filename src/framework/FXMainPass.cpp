@@ -1,0 +1,100 @@
+// The effect's own draw, into the host's framebuffer or a reduced-size pooled target, and the
+// blit that brings a reduced picture up to the host's viewport.
+#include "framework/FXBase.h"
+
+#include "sdk/ffglex/FFGLScopedBindings.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+enum MainPassUnit : GLuint {
+    kInputUnit = 0,
+    kMaskFieldUnit = 1,
+    kPhysFieldUnit = 5,
+    kInertiaFieldUnit = 15,
+};
+} // namespace
+
+void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
+                         bool inertiaPrecompute) {
+    const ffglex::FFGLFBO* offscreen = nullptr;
+    if (scale < 0.999f) {
+        if (!copyProgram.IsReady() && !copyProgramFailed)
+            copyProgramFailed = !BuildCopyProgram(copyProgram);
+        fx::Size internal = fx::InternalRenderSize(hostViewport[2], hostViewport[3], scale);
+        if (copyProgram.IsReady() &&
+            fx::pool::Acquire(renderScaleTarget, internal.width, internal.height)) {
+            renderScaleSize = internal;
+            offscreen = renderScaleTarget.Target();
+        } else {
+            renderScaleSize = {};
+        }
+    } else {
+        renderScaleSize = {};
+    }
+
+    std::unique_ptr<ffglex::ScopedFBOBinding> bindOffscreen;
+    if (offscreen) {
+        bindOffscreen = std::make_unique<ffglex::ScopedFBOBinding>(offscreen->fbo);
+        glViewport(0, 0, offscreen->width, offscreen->height);
+        GLfloat hostClear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, hostClear);
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(hostClear[0], hostClear[1], hostClear[2], hostClear[3]);
+    }
+
+    shader.Use();
+    std::vector<GLuint> boundUnits;
+    auto bind = [&](const char* sampler, GLuint unit, GLuint texture) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        shader.Set(sampler, static_cast<int>(unit));
+        boundUnits.push_back(unit);
+    };
+
+    bind("inputTexture", kInputUnit, input.texture);
+    shader.Set("maxUV", input.maxU, input.maxV);
+    shader.Set("fieldTexel", 1.f / fx::kFieldWidth, 1.f / static_cast<float>(analysisFieldHeight));
+    if (offscreen)
+        shader.Set("resolution", static_cast<float>(offscreen->width),
+                   static_cast<float>(offscreen->height));
+    bind("maskField", kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture);
+    shader.Set("beatClock", bars.Advance(barPhase));
+    bind("physField", kPhysFieldUnit, physicsPair.member[physicsIndex].texture);
+    if (assembled.genericInertia) {
+        bool useInertiaField = inertiaPrecompute && inertiaTarget.Exists();
+        if (useInertiaField)
+            bind("inertiaField", kInertiaFieldUnit, inertiaTarget.texture);
+        shader.Set("fxInertiaPre", useInertiaField ? 1.f : 0.f);
+    }
+
+    if (config.brandOverlay)
+        bindOverlay(shader.GetGLID());
+    preMainDraw();
+    quad.Draw();
+    postMainDraw();
+    if (config.brandOverlay)
+        unbindOverlay();
+
+    for (GLuint unit : boundUnits) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    if (offscreen)
+        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+}
+
+void FXBase::RunBlit(const GLint hostViewport[4]) {
+    glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    copyProgram.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, renderScaleTarget.Target()->texture);
+    copyProgram.Set("src", 0);
+    quad.Draw();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Size rules of the frame pipeline. Rounding is to the nearest integer, halves away from zero.
+namespace fx {
+
+constexpr int kFieldWidth = 480;
+constexpr double kInertiaPrecomputePixels = 4000000.0;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+    bool operator!=(const Size& o) const { return !(*this == o); }
+};
+
+int RoundHalfAway(double value);
+
+// max(16, round(480 * max(1, h) / max(1, w))).
+int FieldHeight(int renderWidth, int renderHeight);
+
+// The scale for a Render_Scale option index (already rounded) and a viewport; "Auto" and any
+// unknown index pick the automatic scale.
+float RenderScale(int option, double viewportWidth, double viewportHeight);
+
+// Viewport times the scale, each side at least 16.
+Size InternalRenderSize(int viewportWidth, int viewportHeight, float scale);
+
+// Internal sizes above 4,000,000 pixels low-pass the inertia once per frame.
+bool UsesInertiaPrecompute(const Size& internal);
+
+} // namespace fx

@@ -1,0 +1,69 @@
+#include "framework/SharedTargetPool.h"
+
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace fx {
+namespace pool {
+
+namespace {
+std::vector<std::unique_ptr<PoolEntry>>& entries() {
+    static std::vector<std::unique_ptr<PoolEntry>> list;
+    return list;
+}
+
+bool matches(const PoolEntry& e, void* context, int width, int height) {
+    return e.context == context && e.width == width && e.height == height &&
+           e.internalFormat == GL_RGBA8 && e.target.Exists();
+}
+} // namespace
+
+bool Acquire(PoolHandle& handle, int width, int height) {
+    void* context = platform::currentGLContext();
+    if (handle.entry && matches(*handle.entry, context, width, height))
+        return true;
+    Release(handle);
+    for (auto& entry : entries()) {
+        if (matches(*entry, context, width, height)) {
+            ++entry->referenceCount;
+            handle.entry = entry.get();
+            return true;
+        }
+    }
+    auto created = std::make_unique<PoolEntry>();
+    created->context = context;
+    created->width = width;
+    created->height = height;
+    created->referenceCount = 1;
+    if (!created->target.Create(width, height, GL_RGBA8))
+        return false;
+    handle.entry = created.get();
+    entries().push_back(std::move(created));
+    return true;
+}
+
+void Release(PoolHandle& handle) {
+    PoolEntry* entry = handle.entry;
+    if (!entry)
+        return;
+    handle.entry = nullptr;
+    if (--entry->referenceCount >= 1)
+        return;
+    auto& list = entries();
+    auto found =
+        std::find_if(list.begin(), list.end(), [entry](const auto& e) { return e.get() == entry; });
+    if (found == list.end())
+        return;
+    (*found)->target.Release();
+    list.erase(found);
+}
+
+std::size_t EntryCount() {
+    return entries().size();
+}
+
+} // namespace pool
+} // namespace fx

@@ -1,0 +1,37 @@
+#pragma once
+// Full-size RGBA8 targets shared by reference count between the instances on one GL context.
+// A pooled target's contents live only within one frame call of the instance that drew them.
+// Used only from the host's render thread, one instance at a time, so it takes no lock.
+#include "sdk/ffglex/FFGLFBO.h"
+
+#include <cstddef>
+
+namespace fx {
+
+struct PoolEntry {
+    void* context = nullptr;
+    int width = 0;
+    int height = 0;
+    GLenum internalFormat = GL_RGBA8;
+    int referenceCount = 0;
+    ffglex::FFGLFBO target;
+};
+
+// One instance's hold on a pool entry, or nothing.
+struct PoolHandle {
+    PoolEntry* entry = nullptr;
+    const ffglex::FFGLFBO* Target() const { return entry ? &entry->target : nullptr; }
+};
+
+namespace pool {
+
+// Makes the handle hold a live entry of this size on the current context, sharing one when it
+// exists; false (and an empty handle) when no target can be created.
+bool Acquire(PoolHandle& handle, int width, int height);
+// Lets go of the handle's entry; the last holder frees it.
+void Release(PoolHandle& handle);
+// Entries in the pool, for diagnostics and tests.
+std::size_t EntryCount();
+
+} // namespace pool
+} // namespace fx

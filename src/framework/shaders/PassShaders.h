@@ -1,0 +1,14 @@
+#pragma once
+// The framework's own passes. Each fragment text pairs with kPassThroughVertex, whose varying
+// `uv` runs 0..1 over the target.
+namespace fx {
+
+extern const char kPassThroughVertex[];
+extern const char kMaskFS[];           // mask coverage and luminance of the current input
+extern const char kBlurFS[];           // separable small and large blur of the mask
+extern const char kFieldStabiliseFS[]; // temporal smoothing of the mask field
+extern const char kPhysicsFS[];        // optical flow, body velocity and the inertial spring
+extern const char kInertiaFS[];        // low-pass of the spring displacement for large outputs
+extern const char kCopyFS[];           // plain copy, used by the render-scale blit
+
+} // namespace fx

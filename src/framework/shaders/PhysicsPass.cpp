@@ -1,0 +1,87 @@
+#include "framework/shaders/PassShaders.h"
+
+namespace fx {
+
+// One program, drawn twice: stage 0 keeps the spring velocity and the tracking signal, stage 1
+// the body velocity and the spring displacement.
+const char kPhysicsFS[] = R"GLSL(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D fieldTex;
+uniform sampler2D physTex;
+uniform sampler2D physVTex;
+uniform vec2 fieldTexel;
+uniform float dt;
+uniform float warm;
+uniform float inertia;
+uniform float stage;
+
+float sig(vec2 p)
+{
+    vec4 f = texture(fieldTex, p);
+    return 0.75 * f.g + 0.25 * f.a;
+}
+
+void main()
+{
+    vec2 e = fieldTexel;
+    vec4 F = texture(fieldTex, uv);
+    vec4 Pp = texture(physTex, uv);
+    vec4 Vp = texture(physVTex, uv);
+
+    // Lucas-Kanade over a 5 x 5 window.
+    float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
+            vec2 g = vec2((sig(q + vec2(e.x, 0.0)) - sig(q - vec2(e.x, 0.0))) / (2.0 * e.x),
+                          (sig(q + vec2(0.0, e.y)) - sig(q - vec2(0.0, e.y))) / (2.0 * e.y));
+            vec4 prev = texture(physVTex, q);
+            float t = (sig(q) - (0.75 * prev.b + 0.25 * prev.a)) / dt;
+            float w = exp(-float(i * i + j * j) * 0.25);
+            Sxx += g.x * g.x * w;
+            Sxy += g.x * g.y * w;
+            Syy += g.y * g.y * w;
+            Sxt += g.x * t * w;
+            Syt += g.y * t * w;
+        }
+    }
+
+    // Tikhonov-regularised solve.
+    float tr = Sxx + Syy;
+    float lambda = 0.02 * tr + 0.001;
+    float det = (Sxx + lambda) * (Syy + lambda) - Sxy * Sxy;
+    vec2 vn = -vec2((Syy + lambda) * Sxt - Sxy * Syt, (Sxx + lambda) * Syt - Sxy * Sxt) /
+              max(det, 1e-6);
+    vn = clamp(vn, -4.0, 4.0);
+    vn *= smoothstep(0.03, 0.09, length(vn));
+    float w = smoothstep(20.0, 200.0, tr) * warm;
+
+    // Neighbour spread so limbs move as a whole.
+    vec2 nbr = vec2(0.0);
+    float nbrW = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        float a = 6.2831853 * float(k) / 8.0;
+        vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
+        float wm = 0.3 + texture(fieldTex, q).g;
+        nbr += texture(physTex, q).rg * wm;
+        nbrW += wm;
+    }
+    nbr /= nbrW;
+
+    float inside = smoothstep(0.3, 0.7, F.g);
+    float keep = exp(-dt * mix(4.0, 1.5, inside));
+    vec2 vel = mix(mix(nbr, Pp.rg, 0.35) * keep, vn, 0.6 * w) * warm;
+    vec2 acc = clamp((vel - Pp.rg) / dt, -6.0, 6.0);
+
+    // Damped spring, about 1.6 Hz with damping ratio 0.35.
+    float k = 101.0;
+    float c = 2.0 * 0.35 * sqrt(k);
+    vec2 sv = Vp.rg + (-k * Pp.ba - c * Vp.rg - 3.0 * acc * inertia) * dt;
+    vec2 D = clamp(Pp.ba + sv * dt, -0.08, 0.08);
+
+    fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+}
+)GLSL";
+
+} // namespace fx
