@@ -5,15 +5,6 @@
 
 #include <cmath>
 
-namespace {
-// Share of the new value taken per frame, normalised to 60 frames a second.
-float edgeBlend(float edgeSmooth, float frameStep) {
-    if (!(edgeSmooth > 0.001f))
-        return 1.0f;
-    return static_cast<float>(1.0 - std::pow(0.9 * edgeSmooth, 60.0 * frameStep));
-}
-} // namespace
-
 FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
     if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0])
         return FF_FAIL;
@@ -43,7 +34,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
         hostInput.HardwareHeight ? float(hostInput.Height) / float(hostInput.HardwareHeight) : 1.f};
 
     // Steps before the frame-step update use the previous frame's step.
-    float amin = edgeBlend(ParamValue(fx::params::kEdgeSmooth, 0.8f), frameStep.step);
+    float amin = fx::EdgeSmoothingShare(ParamValue(fx::params::kEdgeSmooth, 0.8f), frameStep.step);
     RunFieldPasses(input, maskMode, lumaKey, amin);
 
     frameStep.Update(hostTime);

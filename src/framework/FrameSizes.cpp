@@ -41,4 +41,10 @@ bool UsesInertiaPrecompute(const Size& internal) {
     return static_cast<double>(internal.width) * internal.height > kInertiaPrecomputePixels;
 }
 
+float EdgeSmoothingShare(float edgeSmooth, float frameStep) {
+    if (!(edgeSmooth > 0.001f))
+        return 1.0f;
+    return static_cast<float>(1.0 - std::pow(0.9 * edgeSmooth, 60.0 * frameStep));
+}
+
 } // namespace fx

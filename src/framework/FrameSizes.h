@@ -27,4 +27,8 @@ Size InternalRenderSize(int viewportWidth, int viewportHeight, float scale);
 // Internal sizes above 4,000,000 pixels low-pass the inertia once per frame.
 bool UsesInertiaPrecompute(const Size& internal);
 
+// Share of the new value the edge smoothing takes per frame: 1 - (0.9 e)^(60 step), or 1 when
+// e is at most 0.001. Normalised to 60 frames a second.
+float EdgeSmoothingShare(float edgeSmooth, float frameStep);
+
 } // namespace fx

@@ -1,0 +1,49 @@
+// A test-only framework effect that shows the framework's own fields instead of a look, so
+// tests can read the analysis back through the real entry point. Its source mentions inertia,
+// which keeps the generic inertia displacement out of the readings.
+#include "framework/FXBase.h"
+#include "sdk/FFGLPluginInfo.h"
+
+#include <new>
+
+namespace {
+
+const char kProbeShader[] = R"GLSL(
+void main()
+{
+    vec2 uv = i_uv / maxUV;
+    int probe = int(Probe + 0.5);
+    if (probe == 0)
+        fragColor = texture(maskField, uv);
+    else if (probe == 1)
+        fragColor = texture(physField, uv);
+    else if (probe == 2)
+        fragColor = vec4(resolution / 255.0, 1.0 / fieldTexel / 1000.0);
+    else
+        fragColor = srcPM(uv);
+}
+)GLSL";
+
+class ProbeEffect : public FXBase {
+public:
+    ProbeEffect() {
+        AddParam(ffglqs::ParamOption::Create("Probe", {"Mask Field", "Physics", "Sizes", "Input"}));
+        AddParam(ffglqs::ParamRange::Create("Break_Copy", 0.f));
+        SetupFramework(kProbeShader, false, 0, 0);
+    }
+
+protected:
+    bool BuildCopyProgram(ffglex::FFGLShader& program) override {
+        return ParamValue("Break_Copy", 0.f) < 0.5f && FXBase::BuildCopyProgram(program);
+    }
+};
+
+FFResult createProbe(CFFGLPlugin** instance) {
+    *instance = new (std::nothrow) ProbeEffect();
+    return *instance ? FF_SUCCESS : FF_FAIL;
+}
+
+const CFFGLPluginInfo s_pluginInfo(createProbe, "ZT02", "Probe Test", 2, 1, 1, 0, FF_EFFECT, "",
+                                   "");
+
+} // namespace

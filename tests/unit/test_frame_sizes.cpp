@@ -1,0 +1,62 @@
+#include "framework/FrameSizes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FrameSizes, FieldHeightFollowsTheAspectWithAFloor) {
+    struct Case {
+        int w, h, fieldHeight;
+    };
+    for (Case c :
+         {Case{0, 0, 480}, Case{3840, 100, 16}, Case{1920, 1080, 270}, Case{1280, 720, 270},
+          Case{1080, 1920, 853}, Case{320, 40, 60}, Case{960, 1, 16}, Case{640, 361, 271}})
+        EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.fieldHeight) << c.w << "x" << c.h;
+}
+
+TEST(FrameSizes, RenderScaleOptionsAndTheAutomaticRule) {
+    struct Case {
+        int option;
+        double w, h;
+        float scale;
+    };
+    const Case cases[] = {
+        {0, 1920, 1080, 1.0f}, {0, 3840, 2160, 1.0f}, {0, 4096, 2160, 1.0f}, {0, 5120, 2880, 0.75f},
+        {0, 7680, 4320, 0.5f}, {0, 1, 1, 1.0f},       {0, 0, 0, 1.0f},       {1, 7680, 4320, 1.0f},
+        {2, 64, 36, 0.75f},    {3, 64, 36, 0.5f},     {4, 7680, 4320, 0.5f}, {-1, 1920, 1080, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(fx::RenderScale(c.option, c.w, c.h), c.scale, 1e-6)
+            << c.option << " " << c.w << "x" << c.h;
+}
+
+TEST(FrameSizes, InternalRenderSizeRoundsWithAFloorOf16) {
+    struct Case {
+        int w, h;
+        float s;
+        fx::Size size;
+    };
+    const Case cases[] = {
+        {1920, 1080, 0.75f, {1440, 810}}, {1920, 1080, 0.5f, {960, 540}},
+        {20, 20, 0.5f, {16, 16}},         {33, 35, 0.5f, {17, 18}}, // halves away from zero
+        {1920, 1080, 1.0f, {1920, 1080}}, {0, 0, 1.0f, {16, 16}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fx::InternalRenderSize(c.w, c.h, c.s), c.size) << c.w << "x" << c.h;
+}
+
+TEST(FrameSizes, InertiaPrecomputeAboveFourMillionPixels) {
+    EXPECT_FALSE(fx::UsesInertiaPrecompute({2000, 2000}));
+    EXPECT_TRUE(fx::UsesInertiaPrecompute({4000001, 1}));
+    EXPECT_TRUE(fx::UsesInertiaPrecompute({3840, 2160}));
+    EXPECT_FALSE(fx::UsesInertiaPrecompute({1920, 1080}));
+}
+
+TEST(FrameSizes, EdgeSmoothingShareIsNormalisedTo60Fps) {
+    EXPECT_NEAR(fx::EdgeSmoothingShare(0.8f, 1.f / 60), 0.28f, 1e-6);
+    EXPECT_NEAR(fx::EdgeSmoothingShare(0.8f, 1.f / 30), 0.4816f, 1e-6);
+    EXPECT_EQ(fx::EdgeSmoothingShare(0.001f, 1.f / 60), 1.f);
+    EXPECT_EQ(fx::EdgeSmoothingShare(0.f, 1.f / 60), 1.f);
+}
+
+} // namespace
