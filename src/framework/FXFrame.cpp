@@ -1,6 +1,7 @@
 // The frame entry: the order of the passes around the effect and what each one reads.
 #include "framework/FXBase.h"
 
+#include "diagnostics/PassTimer.h"
 #include "framework/FrameworkParams.h"
 
 #include <cmath>
@@ -33,6 +34,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
         hostInput.HardwareWidth ? float(hostInput.Width) / float(hostInput.HardwareWidth) : 1.f,
         hostInput.HardwareHeight ? float(hostInput.Height) / float(hostInput.HardwareHeight) : 1.f};
 
+    using diagnostics::PassTimer;
+    PassTimer::Begin(diagnostics::kStab);
+    PassTimer::Begin(diagnostics::kFields);
     // Steps before the frame-step update use the previous frame's step.
     float amin = fx::EdgeSmoothingShare(ParamValue(fx::params::kEdgeSmooth, 0.8f), frameStep.step);
     RunFieldPasses(input, maskMode, lumaKey, amin);
@@ -43,10 +47,17 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
     glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
     postAnalysis();
 
+    PassTimer::Begin(diagnostics::kHist);
+    PassTimer::Begin(diagnostics::kPre);
+    PassTimer::Begin(diagnostics::kState);
+    PassTimer::Begin(diagnostics::kMain);
     RunMainPass(input, hostViewport, scale, inertiaPrecompute);
+    PassTimer::Begin(diagnostics::kBlit);
     if (renderScaleTarget.entry && renderScaleSize.width > 0)
         RunBlit(hostViewport);
+    PassTimer::Begin(diagnostics::kDebris);
 
     glActiveTexture(GL_TEXTURE0);
+    PassTimer::Report();
     return FF_SUCCESS;
 }
