@@ -45,19 +45,22 @@ install_missing() {
 }
 
 # Debian's glew source package, fetched through a throwaway deb-src list built from the
-# machine's own Debian sources, so the system's apt configuration stays as it was.
+# machine's own Debian sources (no other repository), so the system's apt configuration stays
+# as it was.
 build_glew() {
     [ -f "$glew/lib/libglew32.a" ] && return
     step "building GLEW for Windows from Debian's source package"
     work=$(mktemp -d)
     mkdir -p "$work/sources.list.d" "$work/lists/partial" "$work/cache" "$work/src"
     if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
-        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/*.sources \
-            >"$work/sources.list.d/deb-src.sources"
+        awk -v RS= -v ORS='\n\n' '/(^|\n)URIs:[^\n]*debian/' /etc/apt/sources.list.d/*.sources |
+            sed 's/^Types:.*/Types: deb-src/' >"$work/sources.list.d/deb-src.sources"
     fi
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/sources.list.d/deb-src.list"
-    fi
+    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        if [ -f "$list" ]; then
+            sed -n '/debian/s/^deb /deb-src /p' "$list" >>"$work/sources.list.d/deb-src.list"
+        fi
+    done
     local apt=(apt-get -qq
         -o Dir::Etc::SourceList=/dev/null
         -o "Dir::Etc::SourceParts=$work/sources.list.d"
