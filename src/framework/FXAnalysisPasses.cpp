@@ -3,6 +3,9 @@
 
 #include "framework/FrameworkParams.h"
 
+#include <algorithm>
+#include <cmath>
+
 void FXBase::RunFieldPasses(const FrameInput& input, float maskMode, float lumaKey, float amin) {
     const float texelX = 1.f / fx::kFieldWidth;
     const float texelY = 1.f / static_cast<float>(analysisFieldHeight);
@@ -31,6 +34,9 @@ void FXBase::RunFieldPasses(const FrameInput& input, float maskMode, float lumaK
             });
     fieldHistoryIndex = 1 - fieldHistoryIndex;
     fieldWarm.Ran();
+
+    if (motionGroupDeclared)
+        RunMotionHistory(input);
 }
 
 void FXBase::RunPhysicsPasses(bool inertiaPrecompute, const GLint hostViewport[4]) {
@@ -62,4 +68,23 @@ void FXBase::RunPhysicsPasses(bool inertiaPrecompute, const GLint hostViewport[4
                 {{"physTex", physicsPair.member[physicsIndex].texture}},
                 [&](ffglex::FFGLShader& p) { p.Set("aspYX", aspYX); });
     }
+}
+
+void FXBase::RunMotionHistory(const FrameInput& input) {
+    const float sens = ParamValue(fx::params::kMotionSens, 0.5f);
+    const float decayParam = std::clamp(ParamValue(fx::params::kMotionDecay, 0.9f), 0.f, 0.999f);
+    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frameStep.step));
+    RunPass(motionHistory.member[1 - motionHistoryIndex], motionHistoryProgram,
+            {{"inputTexture", input.texture},
+             {"prevTex", motionHistory.member[motionHistoryIndex].texture}},
+            [&](ffglex::FFGLShader& p) {
+                p.Set("maxUV", input.maxU, input.maxV);
+                p.Set("fieldTexel", 1.f / fx::kFieldWidth,
+                      1.f / static_cast<float>(analysisFieldHeight));
+                p.Set("sens", sens);
+                p.Set("decay", decay);
+                p.Set("warm", motionWarm.Warm());
+            });
+    motionHistoryIndex = 1 - motionHistoryIndex;
+    motionWarm.Ran();
 }

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 
-FXBase::FXBase() = default;
+FXBase::FXBase() {
+    inputWarm.Restart();
+    fieldWarm.Restart();
+    trailWarm.Restart();
+}
 FXBase::~FXBase() = default;
 
 void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int material,
@@ -54,10 +58,23 @@ bool FXBase::BuildFixedPrograms() {
     using fx::kPassThroughVertex;
     return maskProgram.Compile(kPassThroughVertex, fx::kMaskFS) &&
            blurProgram.Compile(kPassThroughVertex, fx::kBlurFS) &&
+           (!motionGroupDeclared ||
+            motionHistoryProgram.Compile(kPassThroughVertex, fx::kMotionHistoryFS)) &&
+           (!config.stateEnabled || BuildVariant(stateProgram, assembled.stateText)) &&
+           (!config.preEnabled || BuildVariant(preProgram, assembled.preText)) &&
+           (config.echoCount <= 0 ||
+            echoCopyProgram.Compile(kPassThroughVertex, fx::kEchoCopyFS)) &&
            physicsProgram.Compile(kPassThroughVertex, fx::kPhysicsFS) &&
+           inputStabiliseProgram.Compile(kPassThroughVertex, fx::kInputStabiliseFS) &&
            fieldStabiliseProgram.Compile(kPassThroughVertex, fx::kFieldStabiliseFS) &&
            (!assembled.genericInertia ||
             inertiaProgram.Compile(kPassThroughVertex, fx::kInertiaFS));
+}
+
+// The pre and state variants compile like the effect itself: standard header, parameter
+// uniforms and the effect's vertex shader.
+bool FXBase::BuildVariant(ffglex::FFGLShader& program, const std::string& text) {
+    return program.Compile(StandardVertexShader(), BuildFragmentSource(text));
 }
 
 bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
@@ -65,13 +82,31 @@ bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
 }
 
 void FXBase::Clean() {
-    for (ffglex::FFGLShader* program : {&maskProgram, &blurProgram, &fieldStabiliseProgram,
-                                        &physicsProgram, &inertiaProgram, &copyProgram})
+    for (ffglex::FFGLShader* program :
+         {&maskProgram, &blurProgram, &motionHistoryProgram, &stateProgram, &preProgram,
+          &echoCopyProgram, &physicsProgram, &inputStabiliseProgram, &fieldStabiliseProgram,
+          &inertiaProgram, &trailProgram, &copyProgram})
         program->FreeGLResources();
     ReleaseAnalysisTargets();
+    inputHistory.Release();
+    trailPair.Release();
+    for (ffglex::FFGLFBO& slot : echoRing)
+        slot.Release();
+    preTarget.Release();
+    statePair.Release();
     fx::pool::Release(renderScaleTarget);
-    analysisFieldHeight = 0;
+
+    stabilisationSize = {};
     renderScaleSize = {};
+    echoHead = 0;
+    echoSize = {};
+    preSize = {};
+    stateSize = {};
+    lastEchoCapture = -1.0;
+    previousStateTime = -1.0;
+    stabilisationActive = false;
+    revealActive = false;
+    trailProgramFailed = false;
     copyProgramFailed = false;
 }
 
@@ -82,14 +117,19 @@ bool FXBase::EnsureAnalysisTargets(int fieldHeight) {
     const int w = fx::kFieldWidth;
     const int h = fieldHeight;
     bool created = maskTarget.Create(w, h, GL_RGBA16F) && blurTarget.Create(w, h, GL_RGBA16F) &&
-                   fieldHistory.Create(w, h, GL_RGBA16F) && physicsPair.Create(w, h, GL_RGBA16F) &&
-                   springPair.Create(w, h, GL_RGBA16F) &&
+                   fieldHistory.Create(w, h, GL_RGBA16F) &&
+                   (!motionGroupDeclared || motionHistory.Create(w, h, GL_RGBA16F)) &&
+                   physicsPair.Create(w, h, GL_RGBA16F) && springPair.Create(w, h, GL_RGBA16F) &&
                    (!assembled.genericInertia || inertiaTarget.Create(w, h, GL_RGBA16F));
     if (!created) {
         ReleaseAnalysisTargets();
         return false;
     }
     fieldWarm.Restart();
+    if (motionGroupDeclared) {
+        motionHistory.Clear();
+        motionWarm.Restart();
+    }
     physicsPair.Clear();
     springPair.Clear();
     physicsWarm.Restart();
@@ -102,6 +142,7 @@ void FXBase::ReleaseAnalysisTargets() {
     maskTarget.Release();
     blurTarget.Release();
     fieldHistory.Release();
+    motionHistory.Release();
     physicsPair.Release();
     springPair.Release();
     inertiaTarget.Release();

@@ -27,19 +27,26 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
     int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
     float scale = fx::RenderScale(option, hostViewport[2], hostViewport[3]);
     fx::Size internal = fx::InternalRenderSize(hostViewport[2], hostViewport[3], scale);
+    const int internalHeightRaw = fx::RoundHalfAway(hostViewport[3] * static_cast<double>(scale));
     bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 
-    FrameInput input{
+    FrameInput hostFrame{
         hostInput.Handle,
         hostInput.HardwareWidth ? float(hostInput.Width) / float(hostInput.HardwareWidth) : 1.f,
         hostInput.HardwareHeight ? float(hostInput.Height) / float(hostInput.HardwareHeight) : 1.f};
 
+    // Steps before the frame-step update use the previous frame's step.
     using diagnostics::PassTimer;
     PassTimer::Begin(diagnostics::kStab);
+    const float edgeSmooth = ParamValue(fx::params::kEdgeSmooth, 0.8f);
+    const bool revealRequested = motionGroupDeclared &&
+                                 ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
+                                 ParamValue(fx::params::kMotion, 1.f) > 0.001f;
+    const FrameInput input =
+        RunStabilisation(hostFrame, hostInput, scale, internal, edgeSmooth, revealRequested);
+
     PassTimer::Begin(diagnostics::kFields);
-    // Steps before the frame-step update use the previous frame's step.
-    float amin = fx::EdgeSmoothingShare(ParamValue(fx::params::kEdgeSmooth, 0.8f), frameStep.step);
-    RunFieldPasses(input, maskMode, lumaKey, amin);
+    RunFieldPasses(input, maskMode, lumaKey, fx::EdgeSmoothingShare(edgeSmooth, frameStep.step));
 
     frameStep.Update(hostTime);
 
@@ -48,8 +55,18 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
     postAnalysis();
 
     PassTimer::Begin(diagnostics::kHist);
+    if (config.echoCount > 0)
+        RunEchoCapture(input, hostViewport);
     PassTimer::Begin(diagnostics::kPre);
+    if (config.preEnabled) {
+        RunPrePass(input, internal, internalHeightRaw);
+        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    }
     PassTimer::Begin(diagnostics::kState);
+    if (config.stateEnabled) {
+        RunStatePasses(input, hostViewport);
+        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    }
     PassTimer::Begin(diagnostics::kMain);
     RunMainPass(input, hostViewport, scale, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlit);

@@ -4,6 +4,7 @@
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,9 +12,15 @@ namespace {
 enum MainPassUnit : GLuint {
     kInputUnit = 0,
     kMaskFieldUnit = 1,
+    kMotionFieldUnit = 3,
+    kPreUnit = 4,
     kPhysFieldUnit = 5,
+    kRevealFieldUnit = 6,
+    kStateUnit = 8,
+    kEchoUnit0 = 9,
     kInertiaFieldUnit = 15,
 };
+const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 } // namespace
 
 void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
@@ -62,12 +69,40 @@ void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], f
                    static_cast<float>(offscreen->height));
     bind("maskField", kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture);
     shader.Set("beatClock", bars.Advance(barPhase));
+    if (motionGroupDeclared)
+        bind("motionField", kMotionFieldUnit, motionHistory.member[motionHistoryIndex].texture);
     bind("physField", kPhysFieldUnit, physicsPair.member[physicsIndex].texture);
     if (assembled.genericInertia) {
         bool useInertiaField = inertiaPrecompute && inertiaTarget.Exists();
         if (useInertiaField)
             bind("inertiaField", kInertiaFieldUnit, inertiaTarget.texture);
         shader.Set("fxInertiaPre", useInertiaField ? 1.f : 0.f);
+    }
+    if (motionGroupDeclared && trailPair.member[trailIndex].Exists())
+        bind("revealField", kRevealFieldUnit, trailPair.member[trailIndex].texture);
+    const int echoCount = std::clamp(config.echoCount, 0, 4);
+    if (echoCount > 0 && echoSize.width > 0) {
+        float ages[4];
+        for (int k = 0; k < 4; ++k) {
+            int slot =
+                ((echoHead - 1 - std::min(k, echoCount - 1)) % echoCount + echoCount) % echoCount;
+            bind(kEchoSamplers[k], kEchoUnit0 + static_cast<GLuint>(k), echoRing[slot].texture);
+            double age = hostTime - echoCaptureTime[slot];
+            ages[k] = age > 0.0 ? static_cast<float>(age) : 0.f;
+        }
+        shader.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
+        shader.Set("echoCount", echoCount);
+    }
+    if (config.stateEnabled && stateSize.width > 0) {
+        bind("stateTex", kStateUnit, statePair.member[stateIndex].texture);
+        shader.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+                   1.f / static_cast<float>(stateSize.height));
+        shader.Set("stateDt", stateDt);
+    }
+    if (config.preEnabled && preSize.width > 0) {
+        bind("preTex", kPreUnit, preTarget.texture);
+        shader.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                   1.f / static_cast<float>(preSize.height));
     }
 
     if (config.brandOverlay)

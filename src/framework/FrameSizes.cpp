@@ -41,6 +41,46 @@ bool UsesInertiaPrecompute(const Size& internal) {
     return static_cast<double>(internal.width) * internal.height > kInertiaPrecomputePixels;
 }
 
+Size StabilisationSize(int textureWidth, int textureHeight, float scale, const Size& internal) {
+    Size size{std::max(1, textureWidth), std::max(1, textureHeight)};
+    if (scale < 0.999f) {
+        size.width = std::min(size.width, internal.width);
+        size.height = std::min(size.height, internal.height);
+    }
+    return size;
+}
+
+Size CapPixels(Size size, double maxPixels) {
+    double pixels = static_cast<double>(size.width) * size.height;
+    if (pixels <= maxPixels)
+        return size;
+    double factor = 1.0 / std::sqrt(pixels / maxPixels);
+    return {std::max(8, static_cast<int>(size.width * factor)),
+            std::max(8, static_cast<int>(size.height * factor))};
+}
+
+Size ScaledMemorySize(int viewportWidth, int viewportHeight, float scale) {
+    Size size{std::max(8, RoundHalfAway(viewportWidth * static_cast<double>(scale))),
+              std::max(8, RoundHalfAway(viewportHeight * static_cast<double>(scale)))};
+    return CapPixels(size, 2073600.0);
+}
+
+Size PreSize(const Size& internal, int internalHeightBeforeFloor, float preScale,
+             double pixelBudget, int fixedWidth, int fixedHeight) {
+    if (fixedWidth > 0)
+        return {fixedWidth, fixedHeight};
+    double s = preScale;
+    if (internalHeightBeforeFloor > 720) {
+        if (internal.height * s < 720.0)
+            s = 720.0 / internal.height;
+    } else if (s < 1.0) {
+        s = 1.0;
+    }
+    Size size{std::max(8, RoundHalfAway(internal.width * s)),
+              std::max(8, RoundHalfAway(internal.height * s))};
+    return CapPixels(size, std::max(4096.0, pixelBudget));
+}
+
 float EdgeSmoothingShare(float edgeSmooth, float frameStep) {
     if (!(edgeSmooth > 0.001f))
         return 1.0f;

@@ -27,6 +27,23 @@ Size InternalRenderSize(int viewportWidth, int viewportHeight, float scale);
 // Internal sizes above 4,000,000 pixels low-pass the inertia once per frame.
 bool UsesInertiaPrecompute(const Size& internal);
 
+// Size of the stabilised input: the host's allocated input texture, limited to the internal
+// render size while the render scale is below 0.999.
+Size StabilisationSize(int textureWidth, int textureHeight, float scale, const Size& internal);
+
+// Echo and state sizes: the viewport times the scale, each side at least 8, capped at
+// 2,073,600 pixels.
+Size ScaledMemorySize(int viewportWidth, int viewportHeight, float scale);
+
+// Pre-pass size: never below 720 lines on larger outputs, full size on outputs of 720 lines
+// or fewer, capped at the pixel budget (at least 4096); a fixed size replaces the rule.
+Size PreSize(const Size& internal, int internalHeightBeforeFloor, float preScale,
+             double pixelBudget, int fixedWidth, int fixedHeight);
+
+// When width x height exceeds the cap, both sides shrink by the same factor, truncated, each
+// kept at least 8.
+Size CapPixels(Size size, double maxPixels);
+
 // Share of the new value the edge smoothing takes per frame: 1 - (0.9 e)^(60 step), or 1 when
 // e is at most 0.001. Normalised to 60 frames a second.
 float EdgeSmoothingShare(float edgeSmooth, float frameStep);

@@ -118,9 +118,10 @@ TEST_F(StartOfMotion, LagsThenSwingsBackThroughRest) {
 TEST_F(BodyPhysics, WithoutInertiaAnExistingDisplacementRingsDown) {
     for (int i = 0; i < 10; ++i)
         Step(0.f);
-    float peak = 0.f;
+    Pixels driven;
     for (int i = 0; i < 8; ++i)
-        peak = std::max(peak, std::fabs(Step(0.3f).At(centre, 0.5f, 2)));
+        driven = Step(0.3f);
+    const float peak = std::max(MaxAbs(driven, 2), MaxAbs(driven, 3));
     ASSERT_GT(peak, 0.002f);
     Set("Inertia", 0.f);
     Pixels p;

@@ -94,8 +94,9 @@ TEST_F(MaskField, TapsStayInsideThePicture) {
     EXPECT_EQ(maxCoverage, 0.f);
 }
 
-// After warm-up a small step is followed by the share amin (0.28 at 60 frames a second); a
-// step of 0.35 or more passes at once.
+// After warm-up a small step is followed by the share amin (0.28 at 60 frames a second), first
+// by the input stabilisation (stored in 8 bits) and then by the field stabilisation; a step of
+// 0.35 or more passes both at once.
 TEST_F(MaskField, StabilisationHoldsFlickerAndPassesMovement) {
     Set("Scope", 1);
     Set("Mask_Source", 0);
@@ -109,11 +110,13 @@ TEST_F(MaskField, StabilisationHoldsFlickerAndPassesMovement) {
     EXPECT_NEAR(Frame(high).At(0.5f, 0.5f, 0), 166 / 255.f, 2e-3);
     EXPECT_NEAR(Frame(low).At(0.5f, 0.5f, 0), 153 / 255.f, 2e-3);
     Pixels p = Frame(high);
-    float expected = 153 / 255.f + 0.28f * (13 / 255.f);
-    EXPECT_NEAR(p.At(0.5f, 0.5f, 0), expected, 2e-3);
+    const float stabilisedInput = std::round(153.f + 0.28f * 13.f) / 255.f;
+    const float expected = 153 / 255.f + 0.28f * (stabilisedInput - 153 / 255.f);
+    EXPECT_NEAR(p.At(0.5f, 0.5f, 0), expected, 1e-3);
     p = Frame(jump);
     EXPECT_NEAR(p.At(0.5f, 0.5f, 0), 1.f, 2e-3);
 
+    // Without edge smoothing neither stabilisation holds anything back.
     Set("Edge_Smooth", 0.f);
     Frame(low);
     EXPECT_NEAR(Frame(high).At(0.5f, 0.5f, 0), 166 / 255.f, 2e-3);

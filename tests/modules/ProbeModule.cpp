@@ -19,15 +19,22 @@ void main()
         fragColor = texture(physField, uv);
     else if (probe == 2)
         fragColor = vec4(resolution / 255.0, 1.0 / fieldTexel / 1000.0);
-    else
+    else if (probe == 3)
         fragColor = srcPM(uv);
+    else if (probe == 4)
+        fragColor = texture(motionField, uv);
+    else if (probe == 5)
+        fragColor = texture(revealField, i_uv);
+    else
+        fragColor = vec4(0.0, 1.0, 0.0, 1.0);
 }
 )GLSL";
 
 class ProbeEffect : public FXBase {
 public:
     ProbeEffect() {
-        AddParam(ffglqs::ParamOption::Create("Probe", {"Mask Field", "Physics", "Sizes", "Input"}));
+        AddParam(ffglqs::ParamOption::Create("Probe", {"Mask Field", "Physics", "Sizes", "Input",
+                                                       "Motion Field", "Reveal Field", "Green"}));
         AddParam(ffglqs::ParamRange::Create("Break_Copy", 0.f));
         SetupFramework(kProbeShader, false, 0, 0);
     }

@@ -7,7 +7,15 @@
 
 namespace testing_support {
 
-enum Probe { kProbeMaskField = 0, kProbePhysics = 1, kProbeSizes = 2, kProbeInput = 3 };
+enum Probe {
+    kProbeMaskField = 0,
+    kProbePhysics = 1,
+    kProbeSizes = 2,
+    kProbeInput = 3,
+    kProbeMotionField = 4,
+    kProbeRevealField = 5,
+    kProbeGreen = 6,
+};
 
 struct Pixels {
     int width = 0, height = 0;

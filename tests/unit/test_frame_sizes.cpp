@@ -60,3 +60,39 @@ TEST(FrameSizes, EdgeSmoothingShareIsNormalisedTo60Fps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrameSizes, StabilisationSizeFollowsTheInputTexture) {
+    EXPECT_EQ(fx::StabilisationSize(1920, 1088, 1.0f, {1920, 1080}), (fx::Size{1920, 1088}));
+    EXPECT_EQ(fx::StabilisationSize(1920, 1088, 0.75f, {1440, 810}), (fx::Size{1440, 810}));
+    EXPECT_EQ(fx::StabilisationSize(0, 0, 1.0f, {16, 16}), (fx::Size{1, 1}));
+    EXPECT_EQ(fx::StabilisationSize(640, 360, 0.5f, {960, 540}), (fx::Size{640, 360}));
+}
+
+TEST(FrameSizes, MemorySizesAreCapped) {
+    EXPECT_EQ(fx::ScaledMemorySize(1920, 1080, 0.5f), (fx::Size{960, 540}));
+    EXPECT_EQ(fx::ScaledMemorySize(10, 10, 0.5f), (fx::Size{8, 8}));
+    EXPECT_EQ(fx::ScaledMemorySize(3840, 2160, 1.0f), (fx::Size{1920, 1080}));
+    EXPECT_EQ(fx::CapPixels({3840, 2160}, 1036800.0), (fx::Size{1357, 763}));
+}
+
+TEST(FrameSizes, PreSizeKeeps720LinesAndTheBudget) {
+    struct Case {
+        fx::Size internal;
+        float preScale;
+        double budget;
+        fx::Size pre;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 0.5f, 1036800, {1280, 720}}, {{3840, 2160}, 0.5f, 1036800, {1357, 763}},
+        {{1280, 720}, 0.5f, 1036800, {1280, 720}},  {{640, 360}, 2.0f, 1036800, {1280, 720}},
+        {{1920, 1080}, 0.5f, 100, {85, 48}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fx::PreSize(c.internal, c.internal.height, c.preScale, c.budget, 0, 0), c.pre)
+            << c.internal.width << "x" << c.internal.height;
+    EXPECT_EQ(fx::PreSize({1920, 1080}, 1080, 0.5f, 1036800, 256, 128), (fx::Size{256, 128}));
+}
+
+} // namespace

@@ -1,8 +1,6 @@
+#include "effects/NegalumeShader.h"
 #include "framework/ShaderAssembly.h"
 #include "framework/shaders/SafeMathShims.h"
-
-// The effect sources are built into the modules, not into the core the unit tests link.
-#include "effects/NegalumeShader.cpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,17 @@
+#include "framework/shaders/PassShaders.h"
+
+namespace fx {
+
+const char kEchoCopyFS[] = R"GLSL(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+
+void main()
+{
+    fragColor = texture(inputTexture, uv * maxUV);
+}
+)GLSL";
+
+} // namespace fx
