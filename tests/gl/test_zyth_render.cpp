@@ -1,0 +1,328 @@
+// zyth-render as its users run it: a separate process, its files, its messages and exit status.
+#include "support/ModuleFixture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Straight RGBA as stored in the file, top row first.
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    }
+};
+
+std::string quoted(const std::string& arg) {
+#if defined(_WIN32)
+    return "\"" + arg + "\"";
+#else
+    std::string text = "'";
+    for (char c : arg)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+#endif
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class ZythRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("zyth_render_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(std::random_device{}()));
+        out = root / "out";
+        in = root / "in";
+        fs::create_directories(out);
+        fs::create_directories(in);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    Outcome Render(const std::vector<std::string>& args) {
+        std::string command = quoted(ZYTH_RENDER_PATH);
+        for (const std::string& arg : args)
+            command += " " + quoted(arg);
+        command +=
+            " >" + quoted((root / "stdout").string()) + " 2>" + quoted((root / "stderr").string());
+        int status = std::system(command.c_str());
+        Outcome run;
+#if defined(_WIN32)
+        run.status = status;
+#else
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+        run.out = slurp(root / "stdout");
+        run.err = slurp(root / "stderr");
+        return run;
+    }
+
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
+            names.push_back(fs::relative(entry.path(), out).generic_string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static Png Read(const fs::path& path) {
+        Png png;
+        int channels = 0;
+        stbi_uc* pixels = stbi_load(path.string().c_str(), &png.width, &png.height, &channels, 4);
+        EXPECT_NE(pixels, nullptr) << path;
+        if (pixels)
+            png.rgba.assign(pixels, pixels + static_cast<size_t>(png.width) * png.height * 4);
+        stbi_image_free(pixels);
+        return png;
+    }
+
+    fs::path root, out, in;
+};
+
+TEST_F(ZythRender, SyntheticDancerStillAtTheRequestedSize) {
+    Outcome run = Render({"--in", "synthetic:dancer", "--out", (out / "dancer.png").string(),
+                          "--size", "160x90", "--frames", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Written(), std::vector<std::string>{"dancer.png"});
+    Png png = Read(out / "dancer.png");
+    ASSERT_EQ(png.width, 160);
+    ASSERT_EQ(png.height, 90);
+    EXPECT_GT(png.At(80, 45)[3], 0) << "the dancer's body";
+    for (auto [x, y] : {std::pair{0, 0}, {159, 0}, {0, 89}, {159, 89}})
+        EXPECT_EQ(png.At(x, y)[3], 0) << x << "," << y;
+}
+
+// Rows of the table: lines that begin with a parameter index.
+std::vector<std::string> tableRows(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first])))
+            rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST_F(ZythRender, InfoShowsIdentityAndTheParametersAsAHostDoes) {
+    Outcome run = Render({"--info"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* identity :
+         {"Zyth Negalume", "7K52", "FFGL API        2.1", "Plugin version  1.0", "ZythNegalume"})
+        EXPECT_NE(run.out.find(identity), std::string::npos) << identity << "\n" << run.out;
+    EXPECT_NE(run.out.find("Parameters: 21."), std::string::npos) << run.out;
+    std::vector<std::string> rows = tableRows(run.out);
+    ASSERT_EQ(rows.size(), 21u) << run.out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(0, 4), (i < 10 ? "   " : "  ") + std::to_string(i)) << rows[i];
+    struct Row {
+        size_t index;
+        std::vector<const char*> shows;
+    };
+    for (const Row& row :
+         {Row{0, {"Palette", "option", "[Ice Blue] | Magenta | Fire | Mono"}},
+          Row{9, {"Motion Decay", "Motion_Decay", "range", "0.92", "0 .. 0.99"}},
+          Row{14, {"[None]", "Leaf Paper", "Digital"}}, Row{16, {"Inertia", "0 .. 2"}},
+          Row{18, {"Mask Source", "[Alpha (ZythAlpha)] | Luma Key"}}})
+        for (const char* text : row.shows)
+            EXPECT_NE(rows[row.index].find(text), std::string::npos)
+                << text << " in: " << rows[row.index];
+
+    run = Render({"--info", "--module", testing_support::TestModulePath("PlainEffect")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Plain Test"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ZT01"), std::string::npos) << run.out;
+    rows = tableRows(run.out);
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    EXPECT_NE(rows[0].find("0 .. 2"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("[Input] | Clock | Beat"), std::string::npos) << rows[1];
+}
+
+TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
+    std::ofstream(in / "text.png") << "not an image";
+    const std::string dancer = "synthetic:dancer", still = (out / "x.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {{"--in", dancer, "--out", still, "--set", "Glo=0.5"},
+         {"unknown parameter \"Glo\"", "Motion_Decay", "Render_Scale"}},
+        {{"--in", dancer, "--out", still, "--set", "Glow=0.5", "--set", "Palette=Purple"},
+         {"\"Purple\"", "\"Ice Blue\"", "\"Mono\""}},
+        {{"--in", dancer, "--out", still, "--set", "Motion Decay=1"}, {"0 .. 0.99"}},
+        {{"--in", dancer, "--out", still, "--size", "0x90"}, {"WxH", "1 .. 8192"}},
+        {{"--in", dancer, "--out", still, "--size", "abcx90"}, {"WxH", "1 .. 8192"}},
+        {{"--in", dancer, "--out", still, "--size", "9000x90"}, {"WxH", "1 .. 8192"}},
+        {{"--in", (in / "missing.png").string(), "--out", still},
+         {"missing.png", "PNG or JPEG", "synthetic:dancer"}},
+        {{"--in", (in / "text.png").string(), "--out", still},
+         {"text.png", "PNG or JPEG", "synthetic:dancer"}},
+        {{"--in", "synthetic:cat", "--out", still}, {"synthetic:dancer"}},
+        {{"--in", dancer, "--out", (out / "f%s.png").string(), "--frames", "2"}, {"%d", "%%"}},
+        {{"--in", dancer, "--out", (out / "f%d_%d.png").string()}, {"%d", "%%"}},
+        {{"--in", dancer, "--out", (out / "f.bmp").string()}, {".png, .jpg or .jpeg"}},
+        {{"--in", dancer, "--out", (out / "missing" / "f.png").string()}, {"missing"}},
+        {{"--in", dancer, "--out", still, "--frames", "0"}, {"1 .. 100000"}},
+        {{"--in", dancer}, {"--in SRC and --out OUT"}},
+        {{"--info", "--in", dancer}, {"--module"}},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        SCOPED_TRACE(args);
+        Outcome run = Render(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        for (const std::string& mention : c.mentions)
+            EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in: " << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Written(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ZythRender, PatternWritesEveryFrame) {
+    struct Case {
+        const char* pattern;
+        const char* frames;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"f%03d.png", "3", {"f000.png", "f001.png", "f002.png"}},
+        {"p%%_%d.jpg", "2", {"p%_0.jpg", "p%_1.jpg"}},
+        {"one%d.png", "1", {"one0.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Outcome run = Render({"--in", "synthetic:dancer", "--out", (out / c.pattern).string(),
+                              "--size", "64x36", "--frames", c.frames});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Written(), c.files);
+        for (const std::string& file : c.files) {
+            Png png = Read(out / file);
+            EXPECT_EQ(png.width, 64) << file;
+            EXPECT_EQ(png.height, 36) << file;
+        }
+    }
+}
+
+// The plain test effect shows the standard uniforms as colours: the last frame of N at F frames
+// per second must see time (N - 1) / F, a step of 1 / F, and the bar phase of tempo B.
+TEST_F(ZythRender, HostTimeAndBeatFollowFramesFpsAndBpm) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    Outcome run = Render({"--module", plain, "--in", "synthetic:dancer", "--out",
+                          (out / "clock.png").string(), "--size", "8x4", "--frames", "5", "--fps",
+                          "10", "--set", "show=clock"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Show = Clock"), std::string::npos) << run.out;
+    Png clock = Read(out / "clock.png");
+    ASSERT_EQ(clock.width, 8);
+    EXPECT_NEAR(clock.At(3, 2)[0], 0.4 * 255, 1.0); // time
+    EXPECT_NEAR(clock.At(3, 2)[1], 0.1 * 255, 1.0); // time step
+
+    // t = 1.5 s at 200 bpm is 1.25 bars: phase 0.25.
+    run =
+        Render({"--module", plain, "--in", "synthetic:dancer", "--out", (out / "beat.png").string(),
+                "--size", "8x4", "--frames", "4", "--fps", "2", "--bpm", "200", "--set", "Show=2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Png beat = Read(out / "beat.png");
+    ASSERT_EQ(beat.width, 8);
+    EXPECT_NEAR(beat.At(3, 2)[1], 0.25 * 255, 1.0);
+}
+
+TEST_F(ZythRender, ImageFilesKeepTheirSizeAndAlpha) {
+    // Left half opaque, right half transparent, a half-covered band across the top.
+    const int w = 48, h = 32;
+    std::vector<uint8_t> straight(w * h * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &straight[(y * w + x) * 4];
+            uint8_t alpha = y < 8 ? 128 : x < w / 2 ? 255 : 0;
+            if (alpha) {
+                p[0] = 200, p[1] = 100, p[2] = 50, p[3] = alpha;
+            }
+        }
+    ASSERT_TRUE(
+        stbi_write_png((in / "keyed.png").string().c_str(), w, h, 4, straight.data(), w * 4));
+    Outcome run =
+        Render({"--in", (in / "keyed.png").string(), "--out", (out / "keyed.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Png keyed = Read(out / "keyed.png");
+    ASSERT_EQ(keyed.width, w);
+    ASSERT_EQ(keyed.height, h);
+    EXPECT_NEAR(keyed.At(24, 3)[3], 128, 3);
+    EXPECT_EQ(keyed.At(10, 20)[3], 255);
+    EXPECT_EQ(keyed.At(38, 20)[3], 0);
+
+    ASSERT_TRUE(stbi_write_jpg((in / "photo.jpg").string().c_str(), w, h, 4, straight.data(), 90));
+    run = Render({"--in", (in / "photo.jpg").string(), "--out", (out / "photo.png").string(),
+                  "--size", "40x20"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Png photo = Read(out / "photo.png");
+    ASSERT_EQ(photo.width, 40);
+    ASSERT_EQ(photo.height, 20);
+    for (size_t i = 3; i < photo.rgba.size(); i += 4)
+        ASSERT_EQ(photo.rgba[i], 255) << "pixel " << i / 4;
+
+    run = Render({"--in", (in / "keyed.png").string(), "--out", (out / "keyed.jpg").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int jw = 0, jh = 0, channels = 0;
+    ASSERT_TRUE(stbi_info((out / "keyed.jpg").string().c_str(), &jw, &jh, &channels));
+    EXPECT_EQ(jw, w);
+    EXPECT_EQ(jh, h);
+    EXPECT_EQ(channels, 3);
+}
+
+TEST_F(ZythRender, ModuleFailuresExitOneAndWriteNothing) {
+    struct Case {
+        std::string module;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {testing_support::TestModulePath("BrokenEffect"), "failed to instantiate"},
+        {(in / "NoSuchModule.so").string(), "NoSuchModule"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        Outcome run = Render({"--module", c.module, "--in", "synthetic:dancer", "--out",
+                              (out / "x.png").string(), "--size", "32x18"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+        EXPECT_EQ(Written(), std::vector<std::string>{});
+    }
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Exit statuses and the one-line error report.
+#include <iostream>
+#include <string>
+
+namespace zyth_render {
+
+enum ExitStatus {
+    kExitOk = 0,
+    kExitFailed = 1, // the module or the render failed
+    kExitUsage = 2,  // bad arguments or input; nothing was written
+};
+
+inline int Fail(ExitStatus status, const std::string& message) {
+    std::cerr << "zyth-render: " << message << "\n";
+    return status;
+}
+
+} // namespace zyth_render

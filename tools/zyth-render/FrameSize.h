@@ -1,0 +1,19 @@
+#pragma once
+// The render size given as "WxH".
+#include <optional>
+#include <string>
+
+namespace zyth_render {
+
+// Larger sides exceed what GL implementations commonly allow for one texture.
+constexpr int kMaxSide = 8192;
+
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+};
+
+// "WxH" (or "WXH") with each side 1 .. kMaxSide; otherwise *error says what is expected.
+std::optional<FrameSize> ParseFrameSize(const std::string& text, std::string* error);
+
+} // namespace zyth_render

@@ -1,0 +1,23 @@
+#pragma once
+// Image files to and from the host's premultiplied, bottom-row-first pictures.
+#include "HostTextures.h"
+
+#include <optional>
+#include <string>
+
+namespace zyth_render {
+
+enum class ImageFormat { Png, Jpeg };
+
+// By extension, case-insensitive: .png, .jpg, .jpeg.
+std::optional<ImageFormat> FormatForPath(const std::string& path);
+
+// An 8-bit PNG or JPEG (16-bit samples are reduced), premultiplied, bottom row first. An RGBA
+// PNG keeps its alpha; other files are opaque.
+std::optional<hostkit::Image> ReadImageFile(const std::string& path, std::string* error);
+
+// Un-premultiplied (rgb / a, rounded; rgb 0 where a is 0), top row first. JPEG drops alpha.
+bool WriteImageFile(const hostkit::Image& image, const std::string& path, ImageFormat format,
+                    std::string* error);
+
+} // namespace zyth_render

@@ -1,0 +1,27 @@
+#pragma once
+// The module's identity and parameter table, as a host shows them.
+#include "Host.h"
+
+#include <string>
+#include <vector>
+
+namespace zyth_render {
+
+struct ModuleIdentity {
+    std::string path;
+    std::string name;
+    std::string id;
+    uint32_t apiMajor = 0, apiMinor = 0;
+    uint32_t versionMajor = 0, versionMinor = 0;
+};
+
+// Shortest form that reads back as the same float: 0.92, not 0.920000017.
+std::string FormatNumber(float value);
+
+// An option's label (its index when none matches), else the number.
+std::string DescribeValue(const hostkit::ParamInfo& param, float value);
+
+std::string FormatInfo(const ModuleIdentity& identity,
+                       const std::vector<hostkit::ParamInfo>& params);
+
+} // namespace zyth_render
