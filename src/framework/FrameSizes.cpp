@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fx {
 
+// Sizes come from host-supplied viewports; anything beyond int saturates instead of
+// overflowing the conversion.
 int RoundHalfAway(double value) {
-    return static_cast<int>(std::round(value));
+    double rounded = std::round(value);
+    if (!(rounded > static_cast<double>(std::numeric_limits<int>::min())))
+        return std::numeric_limits<int>::min();
+    if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
 }
 
 int FieldHeight(int renderWidth, int renderHeight) {

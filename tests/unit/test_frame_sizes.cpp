@@ -8,9 +8,9 @@ TEST(FrameSizes, FieldHeightFollowsTheAspectWithAFloor) {
     struct Case {
         int w, h, fieldHeight;
     };
-    for (Case c :
-         {Case{0, 0, 480}, Case{3840, 100, 16}, Case{1920, 1080, 270}, Case{1280, 720, 270},
-          Case{1080, 1920, 853}, Case{320, 40, 60}, Case{960, 1, 16}, Case{640, 361, 271}})
+    for (Case c : {Case{0, 0, 480}, Case{3840, 100, 16}, Case{1920, 1080, 270},
+                   Case{1280, 720, 270}, Case{1080, 1920, 853}, Case{320, 40, 60}, Case{960, 1, 16},
+                   Case{640, 361, 271}, Case{1, 2000000000, 2147483647}})
         EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.fieldHeight) << c.w << "x" << c.h;
 }
 
