@@ -4,6 +4,7 @@
 #include "framework/ShaderAssembly.h"
 #include "framework/SharedTargetPool.h"
 #include "framework/TargetPair.h"
+#include "framework/TextureUnits.h"
 #include "host/FrameClock.h"
 #include "sdk/ffglqs/Effect.h"
 
@@ -84,7 +85,7 @@ private:
     void RunStatePasses(const FrameInput& input, const GLint hostViewport[4]);
     // Standard, parameter and analysis uniforms of the pre and state variants.
     void BindVariantInputs(ffglex::FFGLShader& program, const FrameInput& input,
-                           std::vector<GLuint>& boundUnits);
+                           fx::UnitBindings& units);
     void RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
                      bool inertiaPrecompute);
     void RunBlit(const GLint hostViewport[4]);

@@ -2,24 +2,13 @@
 // blit that brings a reduced picture up to the host's viewport.
 #include "framework/FXBase.h"
 
+#include "framework/TextureUnits.h"
 #include "sdk/ffglex/FFGLScopedBindings.h"
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
-enum MainPassUnit : GLuint {
-    kInputUnit = 0,
-    kMaskFieldUnit = 1,
-    kMotionFieldUnit = 3,
-    kPreUnit = 4,
-    kPhysFieldUnit = 5,
-    kRevealFieldUnit = 6,
-    kStateUnit = 8,
-    kEchoUnit0 = 9,
-    kInertiaFieldUnit = 15,
-};
 const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 } // namespace
 
@@ -53,40 +42,37 @@ void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], f
     }
 
     shader.Use();
-    std::vector<GLuint> boundUnits;
-    auto bind = [&](const char* sampler, GLuint unit, GLuint texture) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        shader.Set(sampler, static_cast<int>(unit));
-        boundUnits.push_back(unit);
+    fx::UnitBindings units(shader);
+    auto bind = [&units](const char* sampler, GLuint unit, GLuint texture) {
+        units.Bind(sampler, unit, texture);
     };
 
-    bind("inputTexture", kInputUnit, input.texture);
+    bind("inputTexture", fx::kInputUnit, input.texture);
     shader.Set("maxUV", input.maxU, input.maxV);
     shader.Set("fieldTexel", 1.f / fx::kFieldWidth, 1.f / static_cast<float>(analysisFieldHeight));
     if (offscreen)
         shader.Set("resolution", static_cast<float>(offscreen->width),
                    static_cast<float>(offscreen->height));
-    bind("maskField", kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture);
+    bind("maskField", fx::kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture);
     shader.Set("beatClock", bars.Advance(barPhase));
     if (motionGroupDeclared)
-        bind("motionField", kMotionFieldUnit, motionHistory.member[motionHistoryIndex].texture);
-    bind("physField", kPhysFieldUnit, physicsPair.member[physicsIndex].texture);
+        bind("motionField", fx::kMotionFieldUnit, motionHistory.member[motionHistoryIndex].texture);
+    bind("physField", fx::kPhysFieldUnit, physicsPair.member[physicsIndex].texture);
     if (assembled.genericInertia) {
         bool useInertiaField = inertiaPrecompute && inertiaTarget.Exists();
         if (useInertiaField)
-            bind("inertiaField", kInertiaFieldUnit, inertiaTarget.texture);
+            bind("inertiaField", fx::kInertiaFieldUnit, inertiaTarget.texture);
         shader.Set("fxInertiaPre", useInertiaField ? 1.f : 0.f);
     }
     if (motionGroupDeclared && trailPair.member[trailIndex].Exists())
-        bind("revealField", kRevealFieldUnit, trailPair.member[trailIndex].texture);
+        bind("revealField", fx::kRevealFieldUnit, trailPair.member[trailIndex].texture);
     const int echoCount = std::clamp(config.echoCount, 0, 4);
     if (echoCount > 0 && echoSize.width > 0) {
         float ages[4];
         for (int k = 0; k < 4; ++k) {
             int slot =
                 ((echoHead - 1 - std::min(k, echoCount - 1)) % echoCount + echoCount) % echoCount;
-            bind(kEchoSamplers[k], kEchoUnit0 + static_cast<GLuint>(k), echoRing[slot].texture);
+            bind(kEchoSamplers[k], fx::kEchoUnit0 + static_cast<GLuint>(k), echoRing[slot].texture);
             double age = hostTime - echoCaptureTime[slot];
             ages[k] = age > 0.0 ? static_cast<float>(age) : 0.f;
         }
@@ -94,13 +80,13 @@ void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], f
         shader.Set("echoCount", echoCount);
     }
     if (config.stateEnabled && stateSize.width > 0) {
-        bind("stateTex", kStateUnit, statePair.member[stateIndex].texture);
+        bind("stateTex", fx::kStateUnit, statePair.member[stateIndex].texture);
         shader.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
                    1.f / static_cast<float>(stateSize.height));
         shader.Set("stateDt", stateDt);
     }
     if (config.preEnabled && preSize.width > 0) {
-        bind("preTex", kPreUnit, preTarget.texture);
+        bind("preTex", fx::kPreUnit, preTarget.texture);
         shader.Set("preTexel", 1.f / static_cast<float>(preSize.width),
                    1.f / static_cast<float>(preSize.height));
     }
@@ -113,11 +99,7 @@ void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], f
     if (config.brandOverlay)
         unbindOverlay();
 
-    for (GLuint unit : boundUnits) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    units.UnbindAll();
     glUseProgram(0);
     if (offscreen)
         glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);

@@ -1,37 +1,11 @@
 // Effect memory for effects that ask for it: echo history, the pre-pass and the state passes.
 #include "framework/FXBase.h"
 
+#include "framework/TextureUnits.h"
+
 #include "sdk/ffglex/FFGLScopedBindings.h"
 
 #include <algorithm>
-
-namespace {
-enum VariantUnit : GLuint {
-    kInputUnit = 0,
-    kMaskFieldUnit = 1,
-    kMotionFieldUnit = 3,
-    kPreUnit = 4,
-    kPhysFieldUnit = 5,
-    kStateUnit = 8,
-};
-
-void bindUnit(ffglex::FFGLShader& program, const char* sampler, GLuint unit, GLuint texture,
-              std::vector<GLuint>& boundUnits) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    program.Set(sampler, static_cast<int>(unit));
-    boundUnits.push_back(unit);
-}
-
-void unbindUnits(std::vector<GLuint>& boundUnits) {
-    for (GLuint unit : boundUnits) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    boundUnits.clear();
-    glActiveTexture(GL_TEXTURE0);
-}
-} // namespace
 
 void FXBase::RunEchoCapture(const FrameInput& input, const GLint hostViewport[4]) {
     const int count = std::clamp(config.echoCount, 0, 4);
@@ -82,21 +56,19 @@ void FXBase::RunEchoCapture(const FrameInput& input, const GLint hostViewport[4]
 }
 
 void FXBase::BindVariantInputs(ffglex::FFGLShader& program, const FrameInput& input,
-                               std::vector<GLuint>& boundUnits) {
+                               fx::UnitBindings& units) {
     SendDefaultUniforms(program);
     SendParams(program);
-    bindUnit(program, "inputTexture", kInputUnit, input.texture, boundUnits);
+    units.Bind("inputTexture", fx::kInputUnit, input.texture);
     program.Set("maxUV", input.maxU, input.maxV);
-    bindUnit(program, "maskField", kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture,
-             boundUnits);
+    units.Bind("maskField", fx::kMaskFieldUnit, fieldHistory.member[fieldHistoryIndex].texture);
     program.Set("fieldTexel", 1.f / fx::kFieldWidth, 1.f / static_cast<float>(analysisFieldHeight));
     // Before this frame's bar advance, which the main pass makes.
     program.Set("beatClock", bars.BeatClock(barPhase));
     if (motionGroupDeclared)
-        bindUnit(program, "motionField", kMotionFieldUnit,
-                 motionHistory.member[motionHistoryIndex].texture, boundUnits);
-    bindUnit(program, "physField", kPhysFieldUnit, physicsPair.member[physicsIndex].texture,
-             boundUnits);
+        units.Bind("motionField", fx::kMotionFieldUnit,
+                   motionHistory.member[motionHistoryIndex].texture);
+    units.Bind("physField", fx::kPhysFieldUnit, physicsPair.member[physicsIndex].texture);
 }
 
 void FXBase::RunPrePass(const FrameInput& input, const fx::Size& internal, int internalHeightRaw) {
@@ -111,14 +83,14 @@ void FXBase::RunPrePass(const FrameInput& input, const fx::Size& internal, int i
     ffglex::ScopedFBOBinding bindTarget(preTarget.fbo);
     glViewport(0, 0, preSize.width, preSize.height);
     preProgram.Use();
-    std::vector<GLuint> boundUnits;
-    BindVariantInputs(preProgram, input, boundUnits);
+    fx::UnitBindings units(preProgram);
+    BindVariantInputs(preProgram, input, units);
     preProgram.Set("resolution", static_cast<float>(internal.width),
                    static_cast<float>(internal.height));
     preProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
                    1.f / static_cast<float>(preSize.height));
     quad.Draw();
-    unbindUnits(boundUnits);
+    units.UnbindAll();
     glUseProgram(0);
 }
 
@@ -150,23 +122,22 @@ void FXBase::RunStatePasses(const FrameInput& input, const GLint hostViewport[4]
         ffglex::ScopedFBOBinding bindTarget(statePair.member[1 - stateIndex].fbo);
         glViewport(0, 0, stateSize.width, stateSize.height);
         stateProgram.Use();
-        std::vector<GLuint> boundUnits;
-        BindVariantInputs(stateProgram, input, boundUnits);
+        fx::UnitBindings units(stateProgram);
+        BindVariantInputs(stateProgram, input, units);
         stateProgram.Set("stateIter", i);
         stateProgram.Set("resolution", static_cast<float>(hostViewport[2]),
                          static_cast<float>(hostViewport[3]));
-        bindUnit(stateProgram, "stateTex", kStateUnit, statePair.member[stateIndex].texture,
-                 boundUnits);
+        units.Bind("stateTex", fx::kStateUnit, statePair.member[stateIndex].texture);
         stateProgram.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
                          1.f / static_cast<float>(stateSize.height));
         stateProgram.Set("stateDt", stateDt);
         if (config.preEnabled && preTarget.Exists()) {
-            bindUnit(stateProgram, "preTex", kPreUnit, preTarget.texture, boundUnits);
+            units.Bind("preTex", fx::kPreUnit, preTarget.texture);
             stateProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
                              1.f / static_cast<float>(preSize.height));
         }
         quad.Draw();
-        unbindUnits(boundUnits);
+        units.UnbindAll();
         glUseProgram(0);
         stateIndex = 1 - stateIndex;
     }

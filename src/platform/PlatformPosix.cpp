@@ -3,7 +3,6 @@
 #include <EGL/egl.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,18 +30,6 @@ void* currentGLContext() {
 void debuggerOutput(const char* line) {
     std::fputs(line, stderr);
     std::fputc('\n', stderr);
-}
-
-int64_t monotonicNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t wallClockNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 bool environmentVariable(const char* name, std::string* value) {

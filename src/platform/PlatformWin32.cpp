@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -16,18 +15,6 @@ void debuggerOutput(const char* line) {
     std::string withNewline(line);
     withNewline += '\n';
     OutputDebugStringA(withNewline.c_str());
-}
-
-int64_t monotonicNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-int64_t wallClockNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 bool environmentVariable(const char* name, std::string* value) {

@@ -73,22 +73,4 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
     return created;
 }
 
-bool LoadHostGL(std::string* error) {
-    static bool loaded = false;
-    if (loaded)
-        return true;
-    glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
-    // GLEW's GLX flavour reports the missing GLX display under EGL after loading the core
-    // entry points.
-    if (result != GLEW_OK && !(result == GLEW_ERROR_NO_GLX_DISPLAY && glCreateShader)) {
-        *error = "GLEW cannot load the GL entry points";
-        return false;
-    }
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    loaded = true;
-    return true;
-}
-
 } // namespace hostkit

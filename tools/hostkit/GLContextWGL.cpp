@@ -112,22 +112,4 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
     return created;
 }
 
-bool LoadHostGL(std::string* error) {
-    static bool loaded = false;
-    if (loaded)
-        return true;
-    glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
-    if (result != GLEW_OK) {
-        *error = std::string("GLEW cannot load the GL entry points: ") +
-                 reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    // glewInit's extension query can leave GL_INVALID_ENUM on a core context.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    loaded = true;
-    return true;
-}
-
 } // namespace hostkit
