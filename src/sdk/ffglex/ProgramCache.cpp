@@ -61,11 +61,4 @@ void ProgramCache::Release(ProgramCacheEntry* entry) {
         glDeleteProgram(toDelete);
 }
 
-std::size_t ProgramCache::EntryCount(void* context) {
-    std::lock_guard<std::mutex> guard(cacheLock());
-    return static_cast<std::size_t>(
-        std::count_if(entries().begin(), entries().end(),
-                      [context](const auto& e) { return e->context == context; }));
-}
-
 } // namespace ffglex

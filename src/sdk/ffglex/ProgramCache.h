@@ -3,7 +3,6 @@
 // program, counted by use; the lock is held only while searching, appending or removing.
 #include "sdk/ffglex/GL.h"
 
-#include <cstddef>
 #include <string>
 
 namespace ffglex {
@@ -18,8 +17,6 @@ public:
     static ProgramCacheEntry* Insert(void* context, const std::string& key, GLuint program);
     // Lowers the use count; at 0 the entry leaves the cache and its program is deleted.
     static void Release(ProgramCacheEntry* entry);
-    // Entries held for a context; for tests and diagnostics.
-    static std::size_t EntryCount(void* context);
 };
 
 } // namespace ffglex
