@@ -6,9 +6,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -196,6 +198,13 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         {{"--in", dancer, "--out", still, "--frames", "0"}, {"1 .. 100000"}},
         {{"--in", dancer}, {"--in SRC and --out OUT"}},
         {{"--info", "--in", dancer}, {"--module"}},
+        {{"--info", "--bench"}, {"--bench"}},
+        {{"--bench", "--size", "64x0"}, {"WxH", "1 .. 8192"}},
+        {{"--bench", "--frames", "0"}, {"1 .. 100000"}},
+        {{"--bench", "--out", still}, {"--out"}},
+        {{"--bench", "--bpm", "100"}, {"--bpm"}},
+        {{"--bench", "--in", "synthetic:cat"}, {"synthetic:dancer"}},
+        {{"--bench", "--size", "8x8", "--set", "Glo=0.5"}, {"unknown parameter \"Glo\""}},
     };
     for (const Case& c : cases) {
         std::string args;
@@ -315,14 +324,73 @@ TEST_F(ZythRender, ModuleFailuresExitOneAndWriteNothing) {
         {testing_support::TestModulePath("BrokenEffect"), "failed to instantiate"},
         {(in / "NoSuchModule.so").string(), "NoSuchModule"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.module);
-        Outcome run = Render({"--module", c.module, "--in", "synthetic:dancer", "--out",
-                              (out / "x.png").string(), "--size", "32x18"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
-        EXPECT_EQ(Written(), std::vector<std::string>{});
+    const std::vector<std::string> modes[] = {
+        {"--in", "synthetic:dancer", "--out", (out / "x.png").string()}, {"--bench"}};
+    for (const Case& c : cases)
+        for (std::vector<std::string> args : modes) {
+            SCOPED_TRACE(c.module + " " + args[0]);
+            args.insert(args.end(), {"--module", c.module, "--size", "32x18"});
+            Outcome run = Render(args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+            EXPECT_EQ(Written(), std::vector<std::string>{});
+        }
+}
+
+// The number on the bench table's row that starts with this label.
+std::optional<double> benchRow(const std::string& table, const std::string& label) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  " + label + " ", 0) != 0)
+            continue;
+        std::istringstream rest(line.substr(label.size() + 3));
+        double value = 0;
+        if (rest >> value)
+            return value;
     }
+    return std::nullopt;
+}
+
+TEST_F(ZythRender, BenchTimesTheModuleBesideACopyPassWithItsPassGroups) {
+    Outcome run = Render({"--bench", "--size", "64x36", "--frames", "30"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the module's pass-time lines are read, not shown";
+    for (const char* shown : {"  size          64x36\n", "  frames        30 timed",
+                              "  render scale  1 (internal 64x36)\n", "  GL renderer   "})
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+
+    std::optional<double> plugin = benchRow(run.out, "plugin");
+    std::optional<double> copy = benchRow(run.out, "copy pass");
+    std::optional<double> ratio = benchRow(run.out, "plugin/copy");
+    ASSERT_TRUE(plugin && copy && ratio) << run.out;
+    EXPECT_GT(*plugin, 0);
+    EXPECT_TRUE(std::isfinite(*plugin));
+    EXPECT_GE(*copy, 0);
+    EXPECT_TRUE(std::isfinite(*copy));
+    EXPECT_GE(*ratio, 0);
+    if (*copy >= 0.01) { // the printed digits carry the ratio to a few per cent
+        EXPECT_NEAR(*ratio, *plugin / *copy, 0.05 * *ratio + 0.1) << run.out;
+    }
+
+    double sum = 0;
+    for (const char* group : {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"}) {
+        std::optional<double> ms = benchRow(run.out, group);
+        ASSERT_TRUE(ms) << group << "\n" << run.out;
+        EXPECT_TRUE(std::isfinite(*ms) && *ms >= 0) << group << " " << *ms;
+        sum += *ms;
+    }
+    EXPECT_GT(*benchRow(run.out, "fields"), 0) << "the mask field runs on every frame";
+    std::optional<double> all = benchRow(run.out, "all");
+    ASSERT_TRUE(all) << run.out;
+    EXPECT_NEAR(*all, sum, 0.01);
+
+    // A module without the pass timer is still timed.
+    run = Render({"--bench", "--module", testing_support::TestModulePath("PlainEffect"), "--size",
+                  "8x4", "--frames", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(benchRow(run.out, "plugin")) << run.out;
+    EXPECT_NE(run.out.find("not reported"), std::string::npos) << run.out;
+    EXPECT_FALSE(benchRow(run.out, "fields")) << run.out;
 }
 
 } // namespace

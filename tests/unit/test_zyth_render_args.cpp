@@ -1,5 +1,6 @@
-// zyth-render's pieces without GL: parameter assignments, output patterns, sizes, image files
-// and the synthetic dancer.
+// zyth-render's pieces without GL: parameter assignments, output patterns, sizes, image files,
+// the synthetic dancer and the bench's reading of the module's pass times.
+#include "BenchReport.h"
 #include "FrameSize.h"
 #include "ImageIO.h"
 #include "InfoTable.h"
@@ -11,6 +12,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -182,6 +184,53 @@ TEST(ZythRenderInfo, NumbersReadAsTheFloatTheModuleReports) {
     EXPECT_EQ(DescribeValue(kParams[1], 4.f), "Leaf Paper");
     EXPECT_EQ(DescribeValue(kParams[1], 9.f), "9"); // no such option
     EXPECT_EQ(DescribeValue(kParams[0], 0.5f), "0.5");
+}
+
+TEST(ZythRenderBench, KeepsTheLastCompletePassLineAndShowsEverythingElse) {
+    const std::string first =
+        "passes ms: stab 0.000 fields 1.500 hist 0.010 pre 0.020 state 0.030 main 2.250 blit "
+        "0.125 debris 0.500\n";
+    const std::string last =
+        "passes ms: stab 1.000 fields 2.000 hist 3.000 pre 4.000 state 5.000 main 6.000 blit "
+        "7.000 debris 8.000\n";
+    const PassTimes firstTimes = {0.0, 1.5, 0.01, 0.02, 0.03, 2.25, 0.125, 0.5};
+    const PassTimes lastTimes = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        std::string captured;
+        std::optional<PassTimes> passes;
+        std::string other;
+    };
+    const Case cases[] = {
+        {first, firstTimes, ""},
+        {first + "warning: x\n" + last, lastTimes, "warning: x\n"},
+        // Cut short: the last complete line counts, the fragment is shown.
+        {first + "passes ms: stab 9.000 fields", firstTimes, "passes ms: stab 9.000 fields\n"},
+        {"", std::nullopt, ""},
+        {"passes ms: stab 1 fields 2 hist 3 pre 4 state 5 main 6 blit 7\n", std::nullopt,
+         "passes ms: stab 1 fields 2 hist 3 pre 4 state 5 main 6 blit 7\n"},
+        {"passes ms: fields 2 stab 1 hist 3 pre 4 state 5 main 6 blit 7 debris 8\n", std::nullopt,
+         "passes ms: fields 2 stab 1 hist 3 pre 4 state 5 main 6 blit 7 debris 8\n"},
+        {"passes ms: stab 1 fields 2x hist 3 pre 4 state 5 main 6 blit 7 debris 8\n", std::nullopt,
+         "passes ms: stab 1 fields 2x hist 3 pre 4 state 5 main 6 blit 7 debris 8\n"},
+        {"passes ms: stab 1 fields nan hist 3 pre 4 state 5 main 6 blit 7 debris 8\n", std::nullopt,
+         "passes ms: stab 1 fields nan hist 3 pre 4 state 5 main 6 blit 7 debris 8\n"},
+        {"passes ms: stab 1 fields 2 hist 3 pre 4 state 5 main 6 blit 7 debris 8 gpu 9\n",
+         std::nullopt,
+         "passes ms: stab 1 fields 2 hist 3 pre 4 state 5 main 6 blit 7 debris 8 gpu 9\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captured);
+        CapturedErrors split = SplitCapturedErrors(c.captured);
+        EXPECT_EQ(split.passes, c.passes);
+        EXPECT_EQ(split.other, c.other);
+    }
+}
+
+TEST(ZythRenderBench, MedianOfOddAndEvenCounts) {
+    EXPECT_EQ(Median({3, 1, 2}), 2);
+    EXPECT_EQ(Median({4, 1, 3, 2}), 2.5);
+    EXPECT_EQ(Median({7}), 7);
+    EXPECT_TRUE(std::isnan(Median({})));
 }
 
 class ZythRenderImageFiles : public ::testing::Test {

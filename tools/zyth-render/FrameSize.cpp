@@ -32,4 +32,8 @@ std::optional<FrameSize> ParseFrameSize(const std::string& text, std::string* er
     return std::nullopt;
 }
 
+std::string FormatFrameSize(FrameSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 } // namespace zyth_render

@@ -16,4 +16,7 @@ struct FrameSize {
 // "WxH" (or "WXH") with each side 1 .. kMaxSide; otherwise *error says what is expected.
 std::optional<FrameSize> ParseFrameSize(const std::string& text, std::string* error);
 
+// "WxH".
+std::string FormatFrameSize(FrameSize size);
+
 } // namespace zyth_render

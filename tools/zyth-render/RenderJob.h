@@ -1,6 +1,8 @@
 #pragma once
 // The two things zyth-render does with a module: describe it, and render through it.
+#include "Errors.h"
 #include "FrameSize.h"
+#include "HostTextures.h"
 #include "OutputPattern.h"
 
 #include <optional>
@@ -22,6 +24,10 @@ struct RenderRequest {
     double bpm = 120;
     std::vector<std::string> assignments; // NAME=VALUE
 };
+
+// An image file into *picture; kSyntheticDancer leaves it empty, as its frames are made at
+// the render size. kExitUsage with *error for an unknown source or an unreadable file.
+ExitStatus ReadInput(const std::string& input, hostkit::Image* picture, std::string* error);
 
 // Prints the identity and parameter table; returns the exit status.
 int RunInfo(const std::string& modulePath);

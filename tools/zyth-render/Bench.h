@@ -1,0 +1,25 @@
+#pragma once
+// zyth-render --bench: the module's cost per frame beside the cheapest full-frame pass a host
+// can draw, and the module's own GPU time per pass group.
+#include "FrameSize.h"
+
+#include <string>
+#include <vector>
+
+namespace zyth_render {
+
+const FrameSize kBenchSize{1280, 720};
+const int kBenchFrames = 60;
+
+struct BenchRequest {
+    std::string modulePath;
+    std::string input; // an image file or kSyntheticDancer
+    FrameSize size = kBenchSize;
+    int frames = kBenchFrames;            // timed, after the warm-up
+    std::vector<std::string> assignments; // NAME=VALUE
+};
+
+// Renders, times and prints the table; returns the exit status.
+int RunBench(const BenchRequest& request);
+
+} // namespace zyth_render

@@ -1,0 +1,97 @@
+#include "ModuleSession.h"
+
+#include "InfoTable.h"
+#include "ParamAssignment.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zyth_render {
+
+namespace {
+const size_t kViolationsShown = 10;
+} // namespace
+
+bool ModuleSession::Open(const std::string& path, std::string* error) {
+    context = hostkit::GLContext::Create(error);
+    if (!context)
+        return false;
+    module = hostkit::Module::Load(path, error);
+    if (!module)
+        return false;
+    host = std::make_unique<hostkit::Host>(*module);
+    if (!host->Initialise()) {
+        *error = path + " failed to initialise";
+        return false;
+    }
+    return true;
+}
+
+bool ModuleSession::Instantiate(FrameSize size) {
+    instance = host->Instantiate(size.width, size.height);
+    return instance != nullptr;
+}
+
+bool ModuleSession::SetClock(double seconds, double bpm) {
+    const double bars = seconds * bpm / 240;
+    return host->SetTime(instance, seconds) &&
+           host->SetBeatInfo(instance, static_cast<float>(bpm),
+                             static_cast<float>(bars - std::floor(bars)));
+}
+
+void ModuleSession::Close() {
+    if (!host || closed)
+        return;
+    if (instance)
+        host->Deinstantiate(instance);
+    instance = nullptr;
+    host->Deinitialise();
+    closed = true;
+}
+
+std::string ModuleSession::ViolationReport() const {
+    const std::vector<std::string>& violations = host->Violations();
+    if (violations.empty())
+        return "";
+    std::string report = "the module broke the host's GL state contract (" +
+                         std::to_string(violations.size()) + " problems):";
+    for (size_t i = 0; i < violations.size() && i < kViolationsShown; ++i)
+        report += "\n  " + violations[i];
+    return report;
+}
+
+void UseHostDrivenClock() {
+#if defined(_WIN32)
+    _putenv_s("FX_DEMO_CLOCK", "1");
+#else
+    setenv("FX_DEMO_CLOCK", "1", 0);
+#endif
+}
+
+ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::string>& texts,
+                            std::vector<std::string>* shown, std::string* error) {
+    hostkit::Host& host = session.Host();
+    void* instance = session.Instance();
+    std::vector<hostkit::ParamInfo> params = host.Parameters(instance);
+    std::vector<ParamAssignment> assignments;
+    for (const std::string& text : texts) {
+        std::optional<ParamAssignment> assignment = ResolveAssignment(text, params, error);
+        if (!assignment)
+            return kExitUsage;
+        assignments.push_back(*assignment);
+    }
+    for (const ParamAssignment& assignment : assignments) {
+        const hostkit::ParamInfo& param = params[assignment.index];
+        if (!host.SetParameter(instance, assignment.index, assignment.value)) {
+            *error =
+                "the module refused " + param.name + " = " + DescribeValue(param, assignment.value);
+            return kExitFailed;
+        }
+        // Read back, so the line shows what the module holds.
+        shown->push_back(param.name + " = " +
+                         DescribeValue(param, host.GetParameter(instance, assignment.index)));
+    }
+    return kExitOk;
+}
+
+} // namespace zyth_render
