@@ -118,6 +118,7 @@ TEST_F(SdkPath, WallClockFirstStepIsTheTimeSinceConstruction) {
 }
 
 TEST_F(SdkPath, ShaderThatDoesNotCompileFailsInstantiationAndLeavesNothing) {
+    host->Deinitialise(); // the plain module's prototype, built by the parameter query
     host.reset();
     module.reset();
     std::string error;
