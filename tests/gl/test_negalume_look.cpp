@@ -350,3 +350,23 @@ TEST_F(NegalumeLook, MotionRevealShowsTheStillInput) {
 }
 
 } // namespace
+
+namespace {
+
+// The picture fills the lower-left quarter of a texture whose unused part is white. The glow's
+// blur taps reach past the picture's edges and must repeat the edge, not blend in the white:
+// a uniform mid grey then gets no glow anywhere.
+TEST_F(NegalumeLook, BlurTapsStayInsideALargerInputTexture) {
+    Set({{"Palette", kMono}, {"Invert", 0}, {"Contrast", 0}, {"Glow", 1}});
+    hostkit::HostTexture input;
+    ASSERT_TRUE(input.Create(SolidImage(2 * kWidth, 2 * kHeight, 1.f, 1.f, 1.f, 1.f)));
+    input.width = kWidth;
+    input.height = kHeight;
+    input.Upload(Grey(0.5f));
+    ASSERT_TRUE(host->Process(instance, &input, target));
+    const float v = 128 / 255.f;
+    const float lit = v + v * Smoothstep(0.5f, 1, v) * 0.8f;
+    EXPECT_LT(MaxDiff(target.ReadFloat(), {lit, lit, lit, 1.f}), kTol);
+}
+
+} // namespace

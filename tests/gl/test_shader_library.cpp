@@ -416,12 +416,12 @@ TEST_F(ShaderLibrary, SourceReadsHonourMaxUVAndNegligibleAlpha) {
         }
     )GLSL",
                                     5, [](ffglex::FFGLShader& s) { s.Set("maxUV", 0.5f, 1.f); });
-    // Beyond the picture the uv clamps to its edge, halfway between texel 3 and texel 4.
+    // Beyond the picture the read repeats its edge texel; none of the 7s outside it blends in.
     const Vec4 want[5] = {{0.2f, 0.4f, 0.6f, 0.5f},
                           {0, 0, 0, 1e-4f},
                           {0.5f, 1.f, 0.f, 2e-4f},
                           {0.9f, 0.6f, 0.3f, 1.f},
-                          {3.95f, 3.8f, 3.65f, 0.2f}};
+                          {0.9f, 0.6f, 0.3f, 0.2f}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ExpectVec4Near(px[i], want[i], 1e-4f);

@@ -53,7 +53,14 @@ vec4 stateCell(vec2 p) {
 }
 vec4 preCell(vec2 p) { return texelFetch(preTex, fxCellOf(p, textureSize(preTex, 0)), 0); }
 
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// Samples stay half a texel inside the picture, so linear filtering never blends in the
+// unused part of a larger input texture.
+vec4 srcPM(vec2 p)
+{
+    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));
+    vec2 t = clamp(clamp(p, 0.0, 1.0) * maxUV, halfTexel, max(maxUV - halfTexel, halfTexel));
+    return texture(inputTexture, t);
+}
 vec3 srcRGB(vec2 p) { return fxStraight(srcPM(p)); }
 vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
 

@@ -2,7 +2,8 @@
 
 namespace fx {
 
-// The history spreads a little into its neighbours and fades, and never sticks.
+// The history spreads a little into its neighbours and fades, and never sticks. Taps stay half
+// an input texel inside the picture, as in the mask pass.
 const char kMotionHistoryFS[] = R"GLSL(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
@@ -19,11 +20,12 @@ float lum(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main()
 {
     vec2 o = fieldTexel * 0.25;
+    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));
+    vec2 hi = max(maxUV - halfTexel, halfTexel);
+    vec2 taps[4] = vec2[4](vec2(-o.x, -o.y), vec2(o.x, -o.y), vec2(-o.x, o.y), vec2(o.x, o.y));
     float Lc = 0.0;
-    Lc += lum(texture(inputTexture, clamp(uv + vec2(-o.x, -o.y), 0.0, 1.0) * maxUV).rgb);
-    Lc += lum(texture(inputTexture, clamp(uv + vec2(o.x, -o.y), 0.0, 1.0) * maxUV).rgb);
-    Lc += lum(texture(inputTexture, clamp(uv + vec2(-o.x, o.y), 0.0, 1.0) * maxUV).rgb);
-    Lc += lum(texture(inputTexture, clamp(uv + vec2(o.x, o.y), 0.0, 1.0) * maxUV).rgb);
+    for (int i = 0; i < 4; ++i)
+        Lc += lum(texture(inputTexture, clamp(clamp(uv + taps[i], 0.0, 1.0) * maxUV, halfTexel, hi)).rgb);
     Lc *= 0.25;
     vec4 p = texture(prevTex, uv);
     float thr = mix(0.14, 0.012, sens);
