@@ -544,10 +544,10 @@ TEST_F(ShaderLibrary, Make3DOnAFullFrameLightsTheBodyAndShadowsOnlyUncoveredPart
     Vec3 Lf = Normalize({0.5f, -0.3f, 0.8f});
     Vec3 Hk = Normalize({Lk[0], Lk[1], Lk[2] + 1.f});
     const Vec3 key = {1.f, 0.96f, 0.9f}, fill = {0.75f, 0.85f, 1.f}, coatTint = {1.f, 0.97f, 0.92f};
-    float spec = 0.95f * std::pow(Hk[2], 110.f) + 0.18f * std::pow(Hk[2], 14.f);
+    float specular = 0.95f * std::pow(Hk[2], 110.f) + 0.18f * std::pow(Hk[2], 14.f);
     Vec3 lit;
     for (int k = 0; k < 3; ++k) {
-        float l = c[k] * (key[k] * Lk[2] + fill[k] * 0.28f * Lf[2] + 0.4f) + coatTint[k] * spec;
+        float l = c[k] * (key[k] * Lk[2] + fill[k] * 0.28f * Lf[2] + 0.4f) + coatTint[k] * specular;
         lit[k] = 1.f - std::exp(-1.7f * l);
     }
     float g = Luma(lit);
