@@ -7,18 +7,34 @@ namespace fx {
 const char kStudio3D[] = R"GLSL(
 float fxHeight3D(vec4 f) { return 0.65 * f.b + 0.35 * f.g; }
 
-vec3 vol3D(vec3 col, vec2 uv, float amt) {
-    if (amt <= 0.001) return col;
+// The field at uv and its slopes from samples two texels to each side: body height gB,
+// luminance relief gL (inside the mask only) and silhouette edge gM.
+struct fxRelief {
+    vec4 F;
+    vec2 gB;
+    vec2 gL;
+    vec2 gM;
+};
+
+fxRelief fxSampleRelief(vec2 uv) {
     vec2 e = 2.0 * fieldTexel;
-    vec4 F = field(uv);
+    fxRelief r;
+    r.F = field(uv);
     vec4 Fx1 = field(uv + vec2(e.x, 0.0));
     vec4 Fx0 = field(uv - vec2(e.x, 0.0));
     vec4 Fy1 = field(uv + vec2(0.0, e.y));
     vec4 Fy0 = field(uv - vec2(0.0, e.y));
-    vec2 gB = vec2(fxHeight3D(Fx1) - fxHeight3D(Fx0), fxHeight3D(Fy1) - fxHeight3D(Fy0));
-    vec2 gL = F.r >= 0.2 ? vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) : vec2(0.0);
-    vec2 gM = vec2(Fx1.r - Fx0.r, Fy1.r - Fy0.r);
-    vec3 N = normalize(vec3(-(7.0 * gB + 1.2 * gM + 1.8 * gL), 1.0));
+    r.gB = vec2(fxHeight3D(Fx1) - fxHeight3D(Fx0), fxHeight3D(Fy1) - fxHeight3D(Fy0));
+    r.gL = r.F.r >= 0.2 ? vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) : vec2(0.0);
+    r.gM = vec2(Fx1.r - Fx0.r, Fy1.r - Fy0.r);
+    return r;
+}
+
+vec3 vol3D(vec3 col, vec2 uv, float amt) {
+    if (amt <= 0.001) return col;
+    fxRelief geometry = fxSampleRelief(uv);
+    vec4 F = geometry.F;
+    vec3 N = normalize(vec3(-(7.0 * geometry.gB + 1.2 * geometry.gM + 1.8 * geometry.gL), 1.0));
 
     vec3 Ld = normalize(vec3(-0.45, 0.55, 0.7));
     vec3 H = normalize(Ld + vec3(0.0, 0.0, 1.0));
@@ -65,15 +81,9 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
 }
 
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
-    vec2 e = 2.0 * fieldTexel;
-    vec4 F = field(uv);
-    vec4 Fx1 = field(uv + vec2(e.x, 0.0));
-    vec4 Fx0 = field(uv - vec2(e.x, 0.0));
-    vec4 Fy1 = field(uv + vec2(0.0, e.y));
-    vec4 Fy0 = field(uv - vec2(0.0, e.y));
-    vec2 gB = vec2(fxHeight3D(Fx1) - fxHeight3D(Fx0), fxHeight3D(Fy1) - fxHeight3D(Fy0));
-    vec2 gL = F.r >= 0.2 ? vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) : vec2(0.0);
-    vec3 N = normalize(vec3(-(7.5 * gB + 2.2 * gL) * relief, 1.0));
+    fxRelief geometry = fxSampleRelief(uv);
+    vec4 F = geometry.F;
+    vec3 N = normalize(vec3(-(7.5 * geometry.gB + 2.2 * geometry.gL) * relief, 1.0));
 
     vec3 c = fxStraight(fx);
     float cm = max(c.r, max(c.g, c.b));
