@@ -87,7 +87,7 @@ private:
     void BindVariantInputs(ffglex::FFGLShader& program, const FrameInput& input,
                            fx::UnitBindings& units);
     void RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
-                     bool inertiaPrecompute);
+                     const fx::Size& internal, bool inertiaPrecompute);
     void RunBlit(const GLint hostViewport[4]);
 
     fx::AssembledShader assembled;

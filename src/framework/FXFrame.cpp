@@ -68,7 +68,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
         glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
     }
     PassTimer::Begin(diagnostics::kMain);
-    RunMainPass(input, hostViewport, scale, inertiaPrecompute);
+    RunMainPass(input, hostViewport, scale, internal, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlit);
     if (renderScaleTarget.entry && renderScaleSize.width > 0)
         RunBlit(hostViewport);

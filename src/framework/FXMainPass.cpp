@@ -13,12 +13,11 @@ const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoT
 } // namespace
 
 void FXBase::RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
-                         bool inertiaPrecompute) {
+                         const fx::Size& internal, bool inertiaPrecompute) {
     const ffglex::FFGLFBO* offscreen = nullptr;
     if (scale < 0.999f) {
         if (!copyProgram.IsReady() && !copyProgramFailed)
             copyProgramFailed = !BuildCopyProgram(copyProgram);
-        fx::Size internal = fx::InternalRenderSize(hostViewport[2], hostViewport[3], scale);
         if (copyProgram.IsReady() &&
             fx::pool::Acquire(renderScaleTarget, internal.width, internal.height)) {
             renderScaleSize = internal;
