@@ -212,11 +212,8 @@ int RunBench(const BenchRequest& request) {
     // Read by the module once, when it loads.
     enablePassTimes();
     ModuleSession session;
-    if (!session.Open(request.modulePath, &error))
+    if (!session.Start(request.modulePath, size, &error))
         return Fail(kExitFailed, error);
-    if (!session.Instantiate(size))
-        return Fail(kExitFailed,
-                    request.modulePath + " failed to instantiate at " + FormatFrameSize(size));
     BenchResult result;
     if (ExitStatus status =
             ApplyAssignments(session, request.assignments, &result.settings, &error))

@@ -32,6 +32,15 @@ bool ModuleSession::Instantiate(FrameSize size) {
     return instance != nullptr;
 }
 
+bool ModuleSession::Start(const std::string& path, FrameSize size, std::string* error) {
+    if (!Open(path, error))
+        return false;
+    if (Instantiate(size))
+        return true;
+    *error = path + " failed to instantiate at " + FormatFrameSize(size);
+    return false;
+}
+
 bool ModuleSession::SetClock(double seconds, double bpm) {
     const double bars = seconds * bpm / 240;
     return host->SetTime(instance, seconds) &&

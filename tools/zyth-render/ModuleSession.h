@@ -23,6 +23,8 @@ public:
 
     bool Open(const std::string& path, std::string* error);
     bool Instantiate(FrameSize size);
+    // Open and Instantiate, with one error naming the module and the size.
+    bool Start(const std::string& path, FrameSize size, std::string* error);
     // Host time in seconds, and the tempo with the bar phase of that time, four beats a bar.
     bool SetClock(double seconds, double bpm);
     // Hands everything back to the module, as a host does before unloading it.

@@ -99,11 +99,8 @@ int RunRender(const RenderRequest& request) {
 
     UseHostDrivenClock();
     ModuleSession session;
-    if (!session.Open(request.modulePath, &error))
+    if (!session.Start(request.modulePath, size, &error))
         return Fail(kExitFailed, error);
-    if (!session.Instantiate(size))
-        return Fail(kExitFailed,
-                    request.modulePath + " failed to instantiate at " + FormatFrameSize(size));
     std::vector<std::string> shown;
     ExitStatus applied = ApplyAssignments(session, request.assignments, &shown, &error);
     for (const std::string& line : shown)
