@@ -1,8 +1,8 @@
 #include "debris/DebrisSimulationPass.h"
 
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisPassDraw.h"
 #include "debris/DebrisSimulationShader.h"
-#include "framework/TextureUnits.h"
 #include "framework/shaders/PassShaders.h"
 
 #include <string>
@@ -23,16 +23,6 @@ void DebrisSimulationPass::Run(int stage, const DebrisSimulationTextures& textur
                                const DebrisSimulationUniforms& u,
                                const ffglex::FFGLScreenQuad& quad) {
     program.Use();
-    fx::UnitBindings units(program);
-    units.Bind("fxTex", 0, textures.capture);
-    units.Bind("s0Tex", 1, textures.state[0]);
-    units.Bind("s1Tex", 2, textures.state[1]);
-    units.Bind("s2Tex", 3, textures.state[2]);
-    units.Bind("physTex", 4, textures.physField);
-    units.Bind("fieldTex", 5, textures.maskField);
-    units.Bind("motionTex", 6, textures.motionField);
-    units.Bind("s3Tex", 7, textures.state[3]);
-
     program.Set("dt", u.dt);
     program.Set("amount", u.amount);
     program.Set("inertia", u.inertia);
@@ -58,9 +48,15 @@ void DebrisSimulationPass::Run(int stage, const DebrisSimulationTextures& textur
     program.Set("mCollide", m.mCollide);
     program.Set("mFloor", u.floor);
 
-    quad.Draw();
-    units.UnbindAll();
-    glUseProgram(0);
+    DrawPass(program, quad,
+             {{"fxTex", 0, textures.capture},
+              {"s0Tex", 1, textures.state[0]},
+              {"s1Tex", 2, textures.state[1]},
+              {"s2Tex", 3, textures.state[2]},
+              {"physTex", 4, textures.physField},
+              {"fieldTex", 5, textures.maskField},
+              {"motionTex", 6, textures.motionField},
+              {"s3Tex", 7, textures.state[3]}});
 }
 
 } // namespace fx::debris

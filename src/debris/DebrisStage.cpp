@@ -10,6 +10,20 @@ namespace fx::debris {
 namespace {
 constexpr float kClockWrap = 4096.f;
 constexpr std::int64_t kSeedPeriod = 9973;
+
+DebrisLook LookOf(const DebrisMaterial& m) {
+    DebrisLook look;
+    look.mLife = m.mLife;
+    look.mStretch = m.mStretch;
+    look.mExpand = m.mExpand;
+    look.mTwinkle = m.mTwinkle;
+    look.mAdditive = m.mAdditive;
+    look.mQuant = m.mQuant;
+    look.mFlutA = m.mFlutA;
+    look.mFlutW = m.mFlutW;
+    look.mShape = m.mShape;
+    return look;
+}
 } // namespace
 
 bool DebrisStage::Setup(int width, int height) {
@@ -66,8 +80,32 @@ void DebrisStage::Run(const DebrisFrame& frame, const GLint hostViewport[4],
         glViewport(0, 0, kPieceCount, 1);
         simulation.Run(s, textures, uniforms, quad);
     }
+    {
+        ffglex::ScopedFBOBinding bind(atlas.member[next].fbo);
+        glViewport(0, 0, kAtlasWidth, kAtlasHeight);
+        DebrisAtlasInput capture;
+        capture.capture = textures.capture;
+        capture.previousAtlas = atlas.member[index].texture;
+        capture.state0 = state[0].member[next].texture;
+        capture.state2 = state[2].member[next].texture;
+        capture.aspect = uniforms.aspect;
+        atlasPass.Run(capture, quad);
+    }
     index = next;
+
+    // The final draw, into the framebuffer bound on entry; it also brings a reduced effect
+    // output up to the host's viewport.
     glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    DebrisRenderInput draw;
+    draw.capture = textures.capture;
+    draw.atlas = atlas.member[index].texture;
+    for (int s = 0; s < kStateCount; ++s)
+        draw.states[s] = state[s].member[index].texture;
+    draw.lastDt = frame.dt;
+    draw.aspect = uniforms.aspect;
+    draw.ptime = clock;
+    draw.look = LookOf(uniforms.material);
+    renderPass.Run(draw, quad);
 }
 
 void DebrisStage::Release() {
@@ -79,15 +117,17 @@ void DebrisStage::Release() {
 }
 
 bool DebrisStage::ProgramsReady() const {
-    return simulation.IsReady();
+    return simulation.IsReady() && atlasPass.Built() && renderPass.Built();
 }
 
 bool DebrisStage::BuildPrograms() {
-    return simulation.Build();
+    return simulation.Build() && atlasPass.Build() && renderPass.Build();
 }
 
 void DebrisStage::ReleasePrograms() {
     simulation.Release();
+    atlasPass.Release();
+    renderPass.Release();
 }
 
 bool DebrisStage::TargetsExist() const {

@@ -2,6 +2,8 @@
 // The debris system of one instance: its programs, the capture target it shares through the
 // pool, the four state pairs and the atlas pair, and the per-frame sequence that simulates the
 // pieces and makes the frame's final draw.
+#include "debris/DebrisAtlasPass.h"
+#include "debris/DebrisRenderPass.h"
 #include "debris/DebrisSimulationPass.h"
 #include "framework/FrameSizes.h"
 #include "framework/SharedTargetPool.h"
@@ -66,6 +68,8 @@ private:
     void ReleaseTargets();
 
     DebrisSimulationPass simulation;
+    DebrisAtlasPass atlasPass;
+    DebrisRenderPass renderPass;
     bool setupFailed = false;
 
     fx::PoolHandle capture;
