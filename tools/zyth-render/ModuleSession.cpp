@@ -3,6 +3,7 @@
 #include "InfoTable.h"
 #include "ParamAssignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,13 +28,27 @@ bool ModuleSession::Open(const std::string& path, std::string* error) {
     return true;
 }
 
+bool ModuleSession::Fits(FrameSize size, const std::string& what, std::string* error) const {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int maxWidth = std::min({texture, renderbuffer, viewport[0]});
+    const int maxHeight = std::min({texture, renderbuffer, viewport[1]});
+    if (size.width <= maxWidth && size.height <= maxHeight)
+        return true;
+    *error = what + " " + FormatFrameSize(size) + " is larger than this GL context allows (" +
+             FormatFrameSize({maxWidth, maxHeight}) + ")";
+    return false;
+}
+
 bool ModuleSession::Instantiate(FrameSize size) {
     instance = host->Instantiate(size.width, size.height);
     return instance != nullptr;
 }
 
 bool ModuleSession::Start(const std::string& path, FrameSize size, std::string* error) {
-    if (!Open(path, error))
+    if (!Open(path, error) || !Fits(size, "size", error))
         return false;
     if (Instantiate(size))
         return true;

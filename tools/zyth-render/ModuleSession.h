@@ -22,8 +22,11 @@ public:
     ~ModuleSession() { Close(); }
 
     bool Open(const std::string& path, std::string* error);
+    // Whether textures and viewports of `size` fit the open context; if not, *error names
+    // `what` and the context's limit.
+    bool Fits(FrameSize size, const std::string& what, std::string* error) const;
     bool Instantiate(FrameSize size);
-    // Open and Instantiate, with one error naming the module and the size.
+    // Open, Fits and Instantiate, with one error naming the module or the size.
     bool Start(const std::string& path, FrameSize size, std::string* error);
     // Host time in seconds, and the tempo with the bar phase of that time, four beats a bar.
     bool SetClock(double seconds, double bpm);
