@@ -542,6 +542,22 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
     EXPECT_EQ(info["height"], "54");
     EXPECT_EQ(info["nb_read_frames"], "7");
 
+    // A picture smaller than the render reaches the module in the corner of a larger texture,
+    // as many hosts hand it over, and still fills the frame: four times the coverage.
+    run = Render({"--module", plain, "--in", (out / "clip.mov").string(), "--size", "192x108",
+                  "--frames", "1", "--out", (out / "big.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto coverage = [](const Png& png) {
+        double sum = 0;
+        for (size_t p = 3; p < png.rgba.size(); p += 4)
+            sum += png.rgba[p];
+        return sum;
+    };
+    Png big = Read(out / "big.png");
+    ASSERT_EQ(big.width, 192);
+    const double expected = 4.0 * coverage(Read(in / "f00.png"));
+    EXPECT_NEAR(coverage(big), expected, 0.05 * expected);
+
     // --fps resamples the clip: 0.5 s at 10 fps is 10 frames at 20 fps, and --duration
     // lengthens it by holding the last frame.
     run = Render({"--module", plain, "--in", (out / "clip.mov").string(), "--fps", "20", "--out",
