@@ -605,13 +605,15 @@ TEST_F(ZythRender, KeysInterpolateOptionsStepAndTheBeatAdvances) {
     // Frame i at t = i / 8: gain 2t until the option steps at frame 4.
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const uint8_t* p = Read(out / ("k" + std::to_string(i) + ".png")).At(w / 2, h / 2);
+        const Png frame = Read(out / ("k" + std::to_string(i) + ".png"));
+        const uint8_t* p = frame.At(w / 2, h / 2);
         EXPECT_NEAR(p[0], 60 * 2 * (i / 8.0), 1.0);
         EXPECT_NEAR(p[1], 60 * 2 * (i / 8.0), 1.0);
     }
     for (int i = 4; i < 9; ++i) {
         SCOPED_TRACE(i);
-        const uint8_t* p = Read(out / ("k" + std::to_string(i) + ".png")).At(w / 2, h / 2);
+        const Png frame = Read(out / ("k" + std::to_string(i) + ".png"));
+        const uint8_t* p = frame.At(w / 2, h / 2);
         EXPECT_EQ(p[0], 255) << "bpm / 255, saturated";
         EXPECT_NEAR(p[1], (i / 8.0) / 4 * 255, 1.0) << "bar phase";
     }
@@ -624,7 +626,8 @@ TEST_F(ZythRender, KeysInterpolateOptionsStepAndTheBeatAdvances) {
     ASSERT_EQ(sheet.height, layout.sheet.height);
     for (int cell : {0, 3, 4, 8}) {
         SCOPED_TRACE(cell);
-        const uint8_t* frame = Read(out / ("k" + std::to_string(cell) + ".png")).At(w / 2, h / 2);
+        const Png png = Read(out / ("k" + std::to_string(cell) + ".png"));
+        const uint8_t* frame = png.At(w / 2, h / 2);
         const uint8_t* thumb = sheet.At(layout.CellX(cell) + layout.thumb.width / 2,
                                         layout.CellY(cell) + layout.thumb.height / 2);
         for (int c = 0; c < 3; ++c)
