@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -47,6 +48,13 @@ std::vector<std::string> outputPaths(const RenderRequest& request, int frames) {
     if (!request.contactSheet.empty())
         paths.push_back(request.contactSheet);
     return paths;
+}
+
+// "29.97" for 30000/1001: enough digits to tell the common rates apart.
+std::string shownRate(const FrameRate& rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", rate.value);
+    return text;
 }
 
 // The frame clock and length: each from the request when it says, else from the input.
@@ -212,8 +220,10 @@ int RunRender(const RenderRequest& request) {
             return Fail(kExitUsage, error);
         if (!reader.Next(&picture)) {
             reader.Stop();
+            const std::string why = reader.Error();
             return Fail(kExitUsage, "cannot read input \"" + request.input +
-                                        "\": ffmpeg decodes no frame of it");
+                                        "\": ffmpeg decodes no frame of it" +
+                                        (why.empty() ? "" : " (" + why + ")"));
         }
     }
     if (synthetic)
@@ -278,7 +288,7 @@ int RunRender(const RenderRequest& request) {
         if (!writer.Finish(&error))
             return Fail(kExitFailed, error);
         wrote = request.videoPath + " (" + std::to_string(done) + " frames " +
-                FormatFrameSize(size) + " at " + clip.rate.text + " fps)";
+                FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
     } else if (!request.video && request.images.IsSequence() && done > 0) {
         wrote = std::to_string(done) + " frames " + FormatFrameSize(size) + ": " +
                 request.images.PathFor(0) + " .. " + request.images.PathFor(done - 1);

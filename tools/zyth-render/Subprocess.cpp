@@ -48,7 +48,7 @@ int Subprocess::Wait() {
     return status;
 }
 
-std::string Subprocess::LastErrorLine() {
+std::string Subprocess::ErrorLine() {
     return "";
 }
 
@@ -188,12 +188,12 @@ int Subprocess::Wait() {
     return status;
 }
 
-std::string Subprocess::LastErrorLine() {
+std::string Subprocess::ErrorLine() {
     if (!errors)
         return "";
     std::fflush(errors);
     std::rewind(errors);
-    std::string text, line, last;
+    std::string text, line;
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
         text.append(buffer, n);
@@ -202,9 +202,9 @@ std::string Subprocess::LastErrorLine() {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         if (!line.empty())
-            last = line;
+            return line;
     }
-    return last;
+    return "";
 }
 
 #endif

@@ -36,8 +36,9 @@ public:
     void ClosePipe();
     // Closes the pipe and waits for the child; its exit status, or -1 when a signal ended it.
     int Wait();
-    // The last non-empty line the child wrote to standard error.
-    std::string LastErrorLine();
+    // The first non-empty line the child wrote to standard error: the cause, where later lines
+    // tell the consequences ("Conversion failed!").
+    std::string ErrorLine();
 
 private:
     long pid = -1;

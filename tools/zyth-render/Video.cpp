@@ -64,8 +64,14 @@ std::string field(const std::string& text, const std::string& key) {
     return "";
 }
 
-// ffmpeg names the URL it could not open; the user knows the file by its own name.
-std::string withoutUrl(std::string line, const std::string& input) {
+// ffmpeg's message without what means nothing to a user: the "[mov @ 0x55d0...] " context of
+// the component speaking and the file: URL in place of the file's own name.
+std::string plainMessage(std::string line, const std::string& input) {
+    if (!line.empty() && line[0] == '[') {
+        const size_t close = line.find("] ");
+        if (close != std::string::npos && line.find(" @ 0x") < close)
+            line.erase(0, close + 2);
+    }
     const std::string url = fileUrl(input) + ": ";
     if (line.rfind(url, 0) == 0)
         line.erase(0, url.size());
@@ -141,7 +147,7 @@ ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, Video
         return kExitUsage;
     const std::string text = probe.ReadAll();
     const int status = probe.Wait();
-    const std::string why = withoutUrl(probe.LastErrorLine(), input);
+    const std::string why = plainMessage(probe.ErrorLine(), input);
     const int width = std::atoi(field(text, "width").c_str());
     const int height = std::atoi(field(text, "height").c_str());
     std::optional<FrameRate> rate = parseRate(field(text, "r_frame_rate"));
@@ -165,8 +171,9 @@ ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, Video
     return kExitOk;
 }
 
-bool VideoReader::Start(const std::string& input, const VideoInfo& info, std::optional<double> fps,
+bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::optional<double> fps,
                         std::string* error) {
+    input = path;
     const std::string ffmpegPath = FindProgram("ffmpeg");
     if (ffmpegPath.empty()) {
         *error = FfmpegMissing("ffmpeg");
@@ -196,6 +203,10 @@ bool VideoReader::Next(hostkit::Image* picture) {
 
 void VideoReader::Stop() {
     ffmpeg.Wait();
+}
+
+std::string VideoReader::Error() {
+    return plainMessage(ffmpeg.ErrorLine(), input);
 }
 
 std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
@@ -246,13 +257,14 @@ bool VideoWriter::Write(const hostkit::Image& picture, std::string* error) {
     if (ffmpeg.Write(buffer.data(), buffer.size()))
         return true;
     ffmpeg.Wait();
-    *error = "ffmpeg stopped writing \"" + path + "\": " + ffmpeg.LastErrorLine();
+    *error = "ffmpeg stopped writing \"" + path + "\": " + plainMessage(ffmpeg.ErrorLine(), path);
     return false;
 }
 
 bool VideoWriter::Finish(std::string* error) {
     if (ffmpeg.Wait() != 0) {
-        *error = "ffmpeg could not finish \"" + path + "\": " + ffmpeg.LastErrorLine();
+        *error =
+            "ffmpeg could not finish \"" + path + "\": " + plainMessage(ffmpeg.ErrorLine(), path);
         return false;
     }
     std::error_code failed;

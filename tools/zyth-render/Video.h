@@ -49,9 +49,12 @@ public:
     bool Next(hostkit::Image* picture);
     // Stops ffmpeg, whether or not it has sent everything.
     void Stop();
+    // What ffmpeg complained of, once stopped.
+    std::string Error();
 
 private:
     Subprocess ffmpeg;
+    std::string input;
     FrameSize size;
     std::vector<uint8_t> buffer;
 };
