@@ -9,7 +9,8 @@ cmake --build --preset default --target ZythNegalume zyth-render
 mkdir -p out
 
 # One look a second, keyed on the clip's clock: options step at their key, ranges move
-# linearly from key to key.
+# linearly from key to key. A new look adds its keys here and a second to the clip.
+seconds=4
 looks=(
   # 0 s: the default look, Ice Blue
   --key "0:Palette=Ice Blue" --key 0:Glow=0.6
@@ -22,6 +23,6 @@ looks=(
 )
 
 LIBGL_ALWAYS_SOFTWARE=1 build/bin/zyth-render --in synthetic:dancer --out out/demo.mp4 \
-  --size 640x360 --duration 4 --fps 24 --bpm 120 "${looks[@]}" \
+  --size 640x360 --duration "$seconds" --fps 24 --bpm 120 "${looks[@]}" \
   --contact-sheet out/demo-sheet.png "$@"
-echo "Wrote out/demo.mp4 (4 s, 640x360, 24 fps) and its contact sheet out/demo-sheet.png"
+echo "Wrote out/demo.mp4 ($seconds s, 640x360, 24 fps) and its contact sheet out/demo-sheet.png"
