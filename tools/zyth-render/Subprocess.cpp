@@ -76,7 +76,9 @@ Subprocess::~Subprocess() {
 bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, std::string* error) {
     int ends[2] = {-1, -1};
     errors = std::tmpfile();
-    if (!errors || (pipe != Pipe::None && ::pipe2(ends, O_CLOEXEC) != 0)) {
+    // Each child gets only its own descriptors, so none holds a sibling's pipe open.
+    if (!errors || fcntl(fileno(errors), F_SETFD, FD_CLOEXEC) != 0 ||
+        ::pipe2(ends, O_CLOEXEC) != 0) {
         *error = std::string("cannot set up the pipes to ") + argv[0] + ": " + std::strerror(errno);
         return false;
     }
@@ -89,8 +91,7 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (pipe != Pipe::None)
-        posix_spawn_file_actions_adddup2(&actions, childEnd, childFd);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, childFd);
     posix_spawn_file_actions_adddup2(&actions, fileno(errors), 2);
 
     posix_spawnattr_t attributes;
@@ -115,16 +116,14 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, std::str
         posix_spawn(&child, argv[0].c_str(), &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (pipe != Pipe::None)
-        close(childEnd);
+    close(childEnd);
     if (failed) {
-        if (pipe != Pipe::None)
-            close(ourEnd);
+        close(ourEnd);
         *error = "cannot run " + argv[0] + ": " + std::strerror(failed);
         return false;
     }
     pid = child;
-    pipeFd = pipe == Pipe::None ? -1 : ourEnd;
+    pipeFd = ourEnd;
     return true;
 }
 

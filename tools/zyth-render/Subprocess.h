@@ -13,7 +13,7 @@ std::string FindProgram(const std::string& name);
 
 class Subprocess {
 public:
-    enum class Pipe { None, Input, Output }; // which of the child's streams is ours
+    enum class Pipe { Input, Output }; // which of the child's standard streams is ours
 
     Subprocess() = default;
     Subprocess(const Subprocess&) = delete;
@@ -22,8 +22,8 @@ public:
     ~Subprocess();
 
     // argv[0] is the program's path. The child runs in its own process group, so a Ctrl-C at
-    // the terminal reaches only us and we decide how the child ends; its other standard
-    // streams go to the null device.
+    // the terminal reaches only us and we decide how the child ends. Of its standard input and
+    // output, the one that is not the pipe is the null device.
     bool Start(const std::vector<std::string>& argv, Pipe pipe, std::string* error);
 
     // All bytes, or false when the child stopped reading.
