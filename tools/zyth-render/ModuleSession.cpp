@@ -118,4 +118,22 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
     return kExitOk;
 }
 
+KeyPlayer::KeyPlayer(std::vector<KeyTrack> keyTracks)
+    : tracks(std::move(keyTracks)), sent(tracks.size(), NAN) {}
+
+bool KeyPlayer::Apply(hostkit::Host& host, void* instance, double seconds, std::string* error) {
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        const float value = ValueAt(tracks[k], seconds);
+        if (value == sent[k])
+            continue;
+        if (!host.SetParameter(instance, tracks[k].index, value)) {
+            *error = "the module refused " + tracks[k].name + " = " + FormatNumber(value) + " at " +
+                     FormatNumber(static_cast<float>(seconds)) + " s";
+            return false;
+        }
+        sent[k] = value;
+    }
+    return true;
+}
+
 } // namespace zyth_render

@@ -83,31 +83,6 @@ Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
     return clip;
 }
 
-// Parameters keyed over time, sent to the instance when their value changes, as a host's
-// automation does.
-class KeyPlayer {
-public:
-    explicit KeyPlayer(std::vector<KeyTrack> keyTracks)
-        : tracks(std::move(keyTracks)), sent(tracks.size(), NAN) {}
-    bool Apply(hostkit::Host& host, void* instance, double seconds, std::string* error) {
-        for (size_t k = 0; k < tracks.size(); ++k) {
-            const float value = ValueAt(tracks[k], seconds);
-            if (value == sent[k])
-                continue;
-            if (!host.SetParameter(instance, tracks[k].index, value)) {
-                *error = "the module refused " + tracks[k].name + " = " + FormatNumber(value) +
-                         " at " + FormatNumber(static_cast<float>(seconds)) + " s";
-                return false;
-            }
-            sent[k] = value;
-        }
-        return true;
-    }
-
-private:
-    std::vector<KeyTrack> tracks;
-    std::vector<float> sent;
-};
 } // namespace
 
 ExitStatus ReadInput(const std::string& input, hostkit::Image* picture, std::string* error) {
