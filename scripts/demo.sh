@@ -10,7 +10,7 @@ mkdir -p out
 
 # One look a second, keyed on the clip's clock: options step at their key, ranges move
 # linearly from key to key. A new look adds its keys here and a second to the clip.
-seconds=4
+seconds=5
 looks=(
   # 0 s: the default look, Ice Blue
   --key "0:Palette=Ice Blue" --key 0:Glow=0.6
@@ -20,6 +20,9 @@ looks=(
   --key 2:Palette=Magenta --key 0:Studio_3D=0 --key 2:Studio_3D=0 --key 2.5:Studio_3D=0.8
   # 3 s: Mono, shown only where the dancer moves (motion reveal)
   --key 3:Palette=Mono --key "0:Motion Mode=No Motion" --key "3:Motion Mode=Motion"
+  # 4 s: Fire again, throwing sparks off the moving outline (debris)
+  --key 4:Palette=Fire --key "4:Motion Mode=No Motion" --key 0:Material=None
+  --key 4:Material=Sparks --key 0:Debris=0.8
 )
 
 LIBGL_ALWAYS_SOFTWARE=1 build/bin/zyth-render --in synthetic:dancer --out out/demo.mp4 \

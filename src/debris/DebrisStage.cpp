@@ -1,7 +1,6 @@
 #include "debris/DebrisStage.h"
 
 #include "debris/DebrisMaterial.h"
-#include "sdk/ffglex/FFGLScopedBindings.h"
 
 #include <cmath>
 
@@ -38,9 +37,9 @@ bool DebrisStage::Setup(int width, int height) {
             return false;
         }
     }
-    if (!fx::pool::Acquire(capture, width, height))
+    if (!pool::Acquire(capture, width, height))
         return false;
-    const fx::Size size{width, height};
+    const Size size{width, height};
     if (size == storedSize && TargetsExist())
         return true;
     if (!TargetsExist() && !CreateTargets())
@@ -50,68 +49,65 @@ bool DebrisStage::Setup(int width, int height) {
     return true;
 }
 
-void DebrisStage::Run(const DebrisFrame& frame, const GLint hostViewport[4],
-                      const ffglex::FFGLScreenQuad& quad) {
+void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
+                      const DebrisFrame& debris) {
     ++frameCounter;
-    clock = std::fmod(clock + frame.dt, kClockWrap);
+    clock = std::fmod(clock + frame.step, kClockWrap);
     const float seed = static_cast<float>(frameCounter % kSeedPeriod) * 0.61803f + 1.f;
 
     DebrisSimulationUniforms uniforms;
-    uniforms.dt = frame.dt;
-    uniforms.amount = frame.amount;
-    uniforms.inertia = frame.inertia;
+    uniforms.dt = frame.step;
+    uniforms.amount = debris.amount;
+    uniforms.inertia = debris.inertia;
     uniforms.seed = seed;
     uniforms.aspect = static_cast<float>(storedSize.width) / static_cast<float>(storedSize.height);
-    uniforms.useMotion = frame.useMotion;
-    uniforms.floor = frame.ground;
-    uniforms.material = FrameMaterial(frame.row, frame.collide);
+    uniforms.useMotion = debris.useMotion;
+    uniforms.floor = debris.ground;
+    uniforms.material = FrameMaterial(debris.row, debris.collide);
 
     DebrisSimulationTextures textures;
     textures.capture = capture.Target()->texture;
     for (int s = 0; s < kStateCount; ++s)
-        textures.state[s] = state[s].member[index].texture;
-    textures.physField = frame.physField;
-    textures.maskField = frame.maskField;
-    textures.motionField = frame.useMotion ? frame.motionField : frame.maskField;
+        textures.state[s] = state[s].Current().texture;
+    textures.physField = debris.physField;
+    textures.maskField = debris.maskField;
+    textures.motionField = debris.useMotion ? debris.motionField : debris.maskField;
 
-    const int next = 1 - index;
     for (int s = 0; s < kStateCount; ++s) {
-        ffglex::ScopedFBOBinding bind(state[s].member[next].fbo);
-        glViewport(0, 0, kPieceCount, 1);
-        simulation.Run(s, textures, uniforms, quad);
+        BindTarget(state[s].Next());
+        simulation.Run(s, textures, uniforms, frame.quad);
     }
-    {
-        ffglex::ScopedFBOBinding bind(atlas.member[next].fbo);
-        glViewport(0, 0, kAtlasWidth, kAtlasHeight);
-        DebrisAtlasInput capture;
-        capture.capture = textures.capture;
-        capture.previousAtlas = atlas.member[index].texture;
-        capture.state0 = state[0].member[next].texture;
-        capture.state2 = state[2].member[next].texture;
-        capture.aspect = uniforms.aspect;
-        atlasPass.Run(capture, quad);
-    }
-    index = next;
 
-    // The final draw, into the framebuffer bound on entry; it also brings a reduced effect
-    // output up to the host's viewport.
-    glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    BindTarget(atlas.Next());
+    DebrisAtlasInput tiles;
+    tiles.capture = textures.capture;
+    tiles.previousAtlas = atlas.Current().texture;
+    tiles.state0 = state[0].Next().texture;
+    tiles.state2 = state[2].Next().texture;
+    tiles.aspect = uniforms.aspect;
+    atlasPass.Run(tiles, frame.quad);
+
+    for (PingPong& pair : state)
+        pair.Swap();
+    atlas.Swap();
+
+    glState.BindHostTarget();
     DebrisRenderInput draw;
     draw.capture = textures.capture;
-    draw.atlas = atlas.member[index].texture;
+    draw.atlas = atlas.Current().texture;
     for (int s = 0; s < kStateCount; ++s)
-        draw.states[s] = state[s].member[index].texture;
-    draw.lastDt = frame.dt;
+        draw.states[s] = state[s].Current().texture;
+    draw.lastDt = frame.step;
     draw.aspect = uniforms.aspect;
     draw.ptime = clock;
     draw.look = LookOf(uniforms.material);
-    renderPass.Run(draw, quad);
+    renderPass.Run(draw, frame.quad);
 }
 
 void DebrisStage::Release() {
     ReleasePrograms();
     setupFailed = false;
-    fx::pool::Release(capture);
+    pool::Release(capture);
     ReleaseTargets();
     storedSize = {};
 }
@@ -131,7 +127,7 @@ void DebrisStage::ReleasePrograms() {
 }
 
 bool DebrisStage::TargetsExist() const {
-    for (const fx::TargetPair& pair : state)
+    for (const PingPong& pair : state)
         if (!pair.Exists())
             return false;
     return atlas.Exists();
@@ -149,14 +145,14 @@ bool DebrisStage::CreateTargets() {
         ReleaseTargets();
         return false;
     }
-    for (fx::TargetPair& pair : state)
+    for (PingPong& pair : state)
         pair.Clear();
     atlas.Clear();
     return true;
 }
 
 void DebrisStage::ReleaseTargets() {
-    for (fx::TargetPair& pair : state)
+    for (PingPong& pair : state)
         pair.Release();
     atlas.Release();
 }

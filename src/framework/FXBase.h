@@ -1,4 +1,5 @@
 #pragma once
+#include "debris/DebrisStage.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
@@ -63,6 +64,7 @@ private:
 
     fx::AssembledShader assembled;
     bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
+    int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
 
     // The stages, in the order the frame runs them.
     fx::InputStabilisation inputStabilisation;
@@ -71,6 +73,7 @@ private:
     fx::BodyPhysics bodyPhysics;
     fx::EffectMemory effectMemory{config};
     fx::RenderScalePass renderScale;
+    fx::debris::DebrisStage debris;
 
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;

@@ -48,15 +48,18 @@ protected:
 
     // One debris frame after the main pass, drawn into `host`.
     void RunFrame(DebrisStage& stage, float dt) {
-        fx::debris::DebrisFrame frame;
-        frame.dt = dt;
-        frame.row = 1; // Solid
-        frame.amount = 1.f;
-        frame.ground = 1.f;
-        frame.maskField = frame.physField = field.texture;
+        fx::debris::DebrisFrame debris;
+        debris.row = 1; // Solid
+        debris.amount = 1.f;
+        debris.ground = 1.f;
+        debris.maskField = debris.physField = field.texture;
         glBindFramebuffer(GL_FRAMEBUFFER, host.fbo);
-        const GLint viewport[4] = {0, 0, host.width, host.height};
-        stage.Run(frame, viewport, quad);
+        glViewport(0, 0, host.width, host.height);
+        {
+            const fx::FrameGLState glState;
+            const fx::FrameValues frame{quad, glState.HostViewport(), 0.0, dt, 0};
+            stage.Run(frame, glState, debris);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
