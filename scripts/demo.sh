@@ -20,9 +20,10 @@ looks=(
   --key 2:Palette=Magenta --key 0:Studio_3D=0 --key 2:Studio_3D=0 --key 2.5:Studio_3D=0.8
   # 3 s: Mono, shown only where the dancer moves (motion reveal)
   --key 3:Palette=Mono --key "0:Motion Mode=No Motion" --key "3:Motion Mode=Motion"
-  # 4 s: Fire again, throwing sparks off the moving outline (debris)
-  --key 4:Palette=Fire --key "4:Motion Mode=No Motion" --key 0:Material=None
-  --key 4:Material=Sparks --key 0:Debris=0.8
+  # 4 s: Fire again, throwing sparks off the dancer's moving outline (debris; the outline is
+  # the person mask's, so Scope turns to Person)
+  --key 4:Palette=Fire --key "4:Motion Mode=No Motion" --key "0:Scope=Full Frame"
+  --key 4:Scope=Person --key 0:Material=None --key 4:Material=Sparks --key 0:Debris=0.8
 )
 
 LIBGL_ALWAYS_SOFTWARE=1 build/bin/zyth-render --in synthetic:dancer --out out/demo.mp4 \
