@@ -95,6 +95,7 @@ void FXBase::Clean() {
     preTarget.Release();
     statePair.Release();
     fx::pool::Release(renderScaleTarget);
+    perfLog.Release();
 
     stabilisationSize = {};
     renderScaleSize = {};

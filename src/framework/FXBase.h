@@ -1,4 +1,5 @@
 #pragma once
+#include "diagnostics/PerfLog.h"
 #include "framework/FXConfig.h"
 #include "framework/FrameSizes.h"
 #include "framework/ShaderAssembly.h"
@@ -156,4 +157,6 @@ private:
 
     host::FrameStep frameStep;
     host::BarCounter bars;
+
+    diagnostics::PerfLog perfLog;
 };

@@ -23,6 +23,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 
     GLint hostViewport[4];
     glGetIntegerv(GL_VIEWPORT, hostViewport);
+    perfLog.BeginFrame();
     float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
     int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
     float scale = fx::RenderScale(option, hostViewport[2], hostViewport[3]);
@@ -76,5 +77,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 
     glActiveTexture(GL_TEXTURE0);
     PassTimer::Report();
+    perfLog.EndFrame(hostViewport[2], hostViewport[3], scale);
     return FF_SUCCESS;
 }
