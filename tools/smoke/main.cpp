@@ -242,9 +242,12 @@ void checkPerfLog(Checks& checks, hostkit::Host& host, const PerfFolder& perf) {
                           R"([ \d]{2}\d+\.\d\d\)  cpu [ \d]\d+\.\d\d ms \(max [ \d]\d+\.\d\d\))");
     if (checks.Expect(lines.size() == 1, "perf log: " + std::to_string(lines.size()) +
                                              " lines in " + (perf.folder / "perf.log").string() +
-                                             " after " + std::to_string(frame) + " frames"))
+                                             " after " + std::to_string(frame) + " frames") &&
         checks.Expect(std::regex_match(lines[0], line),
-                      "perf log: unexpected line \"" + lines[0] + "\"");
+                      "perf log: unexpected line \"" + lines[0] + "\"")) {
+        std::printf("zyth-smoke: perf.log after %.1f s: %s\n", seconds, lines[0].c_str());
+        std::fflush(stdout);
+    }
     checks.Expect(seconds >= 4.9,
                   "perf log: the first line came after " + std::to_string(seconds) + " s, not 5");
     texture.Release();
