@@ -3,6 +3,7 @@
 #include "GLContext.h"
 #include "HostTextures.h"
 #include "diagnostics/PerfLog.h"
+#include "platform/Platform.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,7 @@ TEST_F(PerfLogTest, LineFormatAndFiguresOfOneWindow) {
     ASSERT_TRUE(log.QueriesMade());
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 19), platform::localDateTime(wall)); // the log's wall clock
     std::vector<double> f = Fields(lines[0]);
     EXPECT_EQ(f[0], 320);
     EXPECT_EQ(f[1], 180);
