@@ -68,7 +68,7 @@ std::string utf8(const wchar_t* text) {
     return narrow;
 }
 
-// shell32 is loaded by name so the module links against nothing beyond kernel32 and opengl32.
+// shell32 is loaded by name at run time: the module does not link it.
 std::string askShellForDocuments() {
     using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     HMODULE shell = LoadLibraryW(L"shell32.dll");
