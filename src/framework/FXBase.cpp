@@ -69,6 +69,7 @@ void FXBase::Clean() {
     effectMemory.Release();
     renderScale.Release();
     debris.Release();
+    perfLog.Release();
     analysisFieldHeight = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "debris/DebrisStage.h"
+#include "diagnostics/PerfLog.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
@@ -78,4 +79,6 @@ private:
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;
     ffglqs::BarCounter bars;
+
+    diagnostics::PerfLog perfLog;
 };
