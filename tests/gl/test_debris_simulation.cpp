@@ -536,8 +536,8 @@ TEST_F(DebrisSimulation, FloorAndWallsBounceWithRestitutionAndPiecesSettle) {
     pieces[0][TSPD] = 1.f;
     pieces[0][SPIN] = 2.f;
     pieces[1] = LivePiece(0.3f, floorY, 0.f, -0.02f, 4.9f, size); // rebound below 0.06
-    pieces[2] = LivePiece(0.995f, 0.5f, 2.f, 0.f, 4.9f, size);   // right wall
-    pieces[3] = LivePiece(0.005f, 0.5f, -2.f, 0.f, 4.9f, size);  // left wall
+    pieces[2] = LivePiece(0.995f, 0.5f, 2.f, 0.f, 4.9f, size);    // right wall
+    pieces[3] = LivePiece(0.005f, 0.5f, -2.f, 0.f, 4.9f, size);   // left wall
     for (Piece& p : pieces)
         p[LIFES] = 1.4f;
 
