@@ -8,6 +8,17 @@ cmake --preset default
 cmake --build --preset default --target ZythNegalume zyth-render
 mkdir -p out
 
+# The clip's size can be changed with --size; every other argument goes to zyth-render as is.
+size=640x360
+passthrough=()
+while (($#)); do
+  case "$1" in
+    --size) size="${2:?--size needs WxH}"; shift 2 ;;
+    --size=*) size="${1#--size=}"; shift ;;
+    *) passthrough+=("$1"); shift ;;
+  esac
+done
+
 # One look a second, keyed on the clip's clock: options step at their key, ranges move
 # linearly from key to key. A new look adds its keys here and a second to the clip.
 seconds=5
@@ -27,6 +38,6 @@ looks=(
 )
 
 LIBGL_ALWAYS_SOFTWARE=1 build/bin/zyth-render --in synthetic:dancer --out out/demo.mp4 \
-  --size 640x360 --duration "$seconds" --fps 24 --bpm 120 "${looks[@]}" \
-  --contact-sheet out/demo-sheet.png "$@"
-echo "Wrote out/demo.mp4 ($seconds s, 640x360, 24 fps) and its contact sheet out/demo-sheet.png"
+  --size "$size" --duration "$seconds" --fps 24 --bpm 120 "${looks[@]}" \
+  --contact-sheet out/demo-sheet.png "${passthrough[@]}"
+echo "Wrote out/demo.mp4 ($seconds s, $size, 24 fps) and its contact sheet out/demo-sheet.png"
