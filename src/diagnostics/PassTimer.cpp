@@ -40,10 +40,6 @@ ContextQueries& currentQueries() {
 }
 } // namespace
 
-bool PassTimer::Enabled() {
-    return s_timer.enabled;
-}
-
 void PassTimer::Begin(PassSlot slot) {
     if (!s_timer.enabled)
         return;
@@ -55,7 +51,7 @@ void PassTimer::Begin(PassSlot slot) {
     timer.active = slot;
 }
 
-void PassTimer::Report() {
+void PassTimer::Report(float renderScale, int internalWidth, int internalHeight) {
     if (!s_timer.enabled)
         return;
     ContextQueries& timer = currentQueries();
@@ -79,6 +75,8 @@ void PassTimer::Report() {
                  "%.3f debris %.3f\n",
                  s[0] / 30, s[1] / 30, s[2] / 30, s[3] / 30, s[4] / 30, s[5] / 30, s[6] / 30,
                  s[7] / 30);
+    std::fprintf(stderr, "render scale %.6g internal %dx%d\n", static_cast<double>(renderScale),
+                 internalWidth, internalHeight);
     for (double& sum : s_timer.sums)
         sum = 0.0;
 }

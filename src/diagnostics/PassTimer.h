@@ -4,16 +4,27 @@
 // Process-wide and unguarded: instances render one at a time on the host's thread.
 namespace diagnostics {
 
-enum PassSlot { kStab = 0, kFields, kHist, kPre, kState, kMain, kBlit, kDebris, kPassSlotCount };
+// In frame order. Field analysis covers the mask field, motion history and body physics.
+enum PassSlot {
+    kInputStabilisationSlot = 0,
+    kFieldAnalysisSlot,
+    kEchoCaptureSlot,
+    kPrePassSlot,
+    kStatePassesSlot,
+    kMainPassSlot,
+    kBlitSlot,
+    kDebrisSlot,
+    kPassSlotCount
+};
 
 class PassTimer {
 public:
-    static bool Enabled();
     // Ends the running slot's query, if any, and begins slot i.
     static void Begin(PassSlot slot);
-    // Ends the running query, waits for every pending result and writes the line every 30th
-    // frame.
-    static void Report();
+    // Ends the running query, waits for every pending result and every 30th frame writes the
+    // line, followed by "render scale S internal WxH" for this frame, so a bench can tell what
+    // size the module drew at.
+    static void Report(float renderScale, int internalWidth, int internalHeight);
 };
 
 } // namespace diagnostics

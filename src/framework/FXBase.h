@@ -1,22 +1,21 @@
 #pragma once
+#include "framework/BodyPhysics.h"
+#include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
-#include "framework/FrameSizes.h"
+#include "framework/InputStabilisation.h"
+#include "framework/MaskField.h"
+#include "framework/MotionHistory.h"
+#include "framework/RenderScalePass.h"
 #include "framework/ShaderAssembly.h"
-#include "framework/SharedTargetPool.h"
-#include "framework/TargetPair.h"
-#include "framework/TextureUnits.h"
-#include "host/FrameClock.h"
 #include "sdk/ffglqs/Effect.h"
+#include "sdk/ffglqs/FrameClock.h"
 
-#include <functional>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
 // The effect framework every effect of the family derives from. An effect declares its own
 // parameters, sets its configuration, then calls SetupFramework with its fragment source.
-// Around the effect's program it runs the analysis passes of every frame and draws the result
-// at full or reduced size.
+// The frame entry conducts the stages of every frame around the effect's program (see
+// FXFrame.cpp) and draws the result at full or reduced size.
 class FXBase : public ffglqs::Effect {
 public:
     FXBase();
@@ -33,12 +32,10 @@ public:
     virtual void bindOverlay(GLuint /*program*/) {}
     virtual void unbindOverlay() {}
 
-    const fx::AssembledShader& GetAssembledShader() const { return assembled; }
-
 protected:
     // Declares the framework's parameters after the effect's own, names them for display and
-    // assembles the fragment texts. autoMaterial is clamped to 0..9; effectKind 1 and 2 pick
-    // the Scope and Mask_Source defaults.
+    // assembles the fragment texts. effectKind 1 and 2 pick the Scope and Mask_Source
+    // defaults.
     void SetupFramework(const std::string& effectSource, bool make3D, int autoMaterial,
                         int effectKind);
 
@@ -51,109 +48,31 @@ protected:
     fx::FXConfig config;
 
 private:
-    struct PassInput {
-        const char* sampler;
-        GLuint texture;
-    };
-    struct FrameInput {
-        GLuint texture;
-        float maxU, maxV;
-    };
-
     void DeclareFrameworkParams(bool make3D, int effectKind);
-    bool BuildFixedPrograms();
-    bool BuildVariant(ffglex::FFGLShader& program, const std::string& text);
 
+    // The mask field, motion history and physics targets at 480 x field height, re-created
+    // together when the field height changes.
     bool EnsureAnalysisTargets(int fieldHeight);
     void ReleaseAnalysisTargets();
 
-    // One offscreen pass: target bound with its own viewport, inputs on units 0, 1, ...
-    void RunPass(const ffglex::FFGLFBO& target, ffglex::FFGLShader& program,
-                 std::initializer_list<PassInput> inputs,
-                 const std::function<void(ffglex::FFGLShader&)>& setUniforms);
-
-    // Input stabilisation and the reveal trail; returns the frame's current input.
-    FrameInput RunStabilisation(const FrameInput& hostInput, const FFGLTextureStruct& texture,
-                                float scale, const fx::Size& internal, float edgeSmooth,
-                                bool revealRequested);
-    void RunRevealTrail();
-    void RunFieldPasses(const FrameInput& input, float maskMode, float lumaKey, float amin);
-    void RunMotionHistory(const FrameInput& input);
-    void RunPhysicsPasses(bool inertiaPrecompute, const GLint hostViewport[4]);
-    void RunEchoCapture(const FrameInput& input, const GLint hostViewport[4]);
-    void RunPrePass(const FrameInput& input, const fx::Size& internal, int internalHeightRaw);
-    void RunStatePasses(const FrameInput& input, const GLint hostViewport[4]);
-    // Standard, parameter and analysis uniforms of the pre and state variants.
-    void BindVariantInputs(ffglex::FFGLShader& program, const FrameInput& input,
-                           fx::UnitBindings& units);
-    void RunMainPass(const FrameInput& input, const GLint hostViewport[4], float scale,
-                     const fx::Size& internal, bool inertiaPrecompute);
-    void RunBlit(const GLint hostViewport[4]);
+    // Draws the effect program into `offscreen` (cleared first) or, when null, the host's
+    // framebuffer.
+    void RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& glState,
+                     const fx::FrameInput& input, const ffglex::FFGLFBO* offscreen,
+                     bool inertiaPrecompute);
 
     fx::AssembledShader assembled;
-    bool motionGroupDeclared = false;
-    int autoMaterial = 0;
+    bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
 
-    // Programs of the framework's own passes and the effect's variants.
-    ffglex::FFGLShader maskProgram;
-    ffglex::FFGLShader blurProgram;
-    ffglex::FFGLShader motionHistoryProgram;
-    ffglex::FFGLShader stateProgram;
-    ffglex::FFGLShader preProgram;
-    ffglex::FFGLShader echoCopyProgram;
-    ffglex::FFGLShader physicsProgram;
-    ffglex::FFGLShader inputStabiliseProgram;
-    ffglex::FFGLShader fieldStabiliseProgram;
-    ffglex::FFGLShader inertiaProgram;
-    ffglex::FFGLShader trailProgram;
-    ffglex::FFGLShader copyProgram;
-    bool trailProgramFailed = false;
-    bool copyProgramFailed = false;
+    // The stages, in the order the frame runs them.
+    fx::InputStabilisation inputStabilisation;
+    fx::MaskField maskField;
+    fx::MotionHistory motionHistory;
+    fx::BodyPhysics bodyPhysics;
+    fx::EffectMemory effectMemory{config};
+    fx::RenderScalePass renderScale;
 
-    // The analysis target set, at 480 x field height.
-    int analysisFieldHeight = 0;
-    ffglex::FFGLFBO maskTarget;
-    ffglex::FFGLFBO blurTarget;
-    fx::TargetPair fieldHistory;
-    int fieldHistoryIndex = 0;
-    fx::TargetPair motionHistory;
-    int motionHistoryIndex = 0;
-    fx::TargetPair physicsPair;
-    fx::TargetPair springPair;
-    int physicsIndex = 0; // shared by the physics and spring pairs
-    ffglex::FFGLFBO inertiaTarget;
-    fx::WarmUp fieldWarm;
-    fx::WarmUp motionWarm;
-    fx::WarmUp physicsWarm;
-
-    // Input stabilisation and the reveal trail, at the stabilisation size.
-    fx::Size stabilisationSize;
-    fx::TargetPair inputHistory;
-    int inputHistoryIndex = 0;
-    fx::TargetPair trailPair;
-    int trailIndex = 0;
-    fx::WarmUp inputWarm;
-    fx::WarmUp trailWarm;
-    bool stabilisationActive = false;
-    bool revealActive = false;
-
-    // Effect memory.
-    ffglex::FFGLFBO echoRing[4];
-    fx::Size echoSize;
-    int echoHead = 0;
-    double echoCaptureTime[4] = {};
-    double lastEchoCapture = -1.0;
-    ffglex::FFGLFBO preTarget;
-    fx::Size preSize;
-    fx::TargetPair statePair;
-    int stateIndex = 0;
-    fx::Size stateSize;
-    double previousStateTime = -1.0;
-    float stateDt = 1.f / 60.f;
-
-    fx::PoolHandle renderScaleTarget;
-    fx::Size renderScaleSize;
-
-    host::FrameStep frameStep;
-    host::BarCounter bars;
+    int analysisFieldHeight = 0; // 0 = no analysis target set
+    ffglqs::FrameStep frameStep;
+    ffglqs::BarCounter bars;
 };

@@ -1,80 +1,114 @@
-// The frame entry: the order of the passes around the effect and what each one reads.
+// The frame entry: the conductor that runs the stages of every frame, in order, top to bottom.
+// README.md beside this file indexes each stage's GLSL, targets, texture units and timer slot.
 #include "framework/FXBase.h"
 
 #include "diagnostics/PassTimer.h"
+#include "framework/FrameGLState.h"
 #include "framework/FrameworkParams.h"
 
+#include <algorithm>
 #include <cmath>
 
-FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
-    if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0])
+FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
+    if (!hostFrame || hostFrame->numInputTextures < 1 || !hostFrame->inputTextures ||
+        !hostFrame->inputTextures[0])
         return FF_FAIL;
-    const FFGLTextureStruct& hostInput = *frame->inputTextures[0];
+    const FFGLTextureStruct& hostTexture = *hostFrame->inputTextures[0];
+    // Given back, whatever the passes bound, when the frame returns.
+    const fx::FrameGLState glState;
 
-    int fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
-                                      static_cast<int>(currentViewport.height));
+    const int fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
+                                            static_cast<int>(currentViewport.height));
     if (!EnsureAnalysisTargets(fieldHeight))
         return FF_FAIL;
 
     float maskMode = std::round(ParamValue(fx::params::kMaskSource, 0.f));
     if (FindParam(fx::params::kScope) && ParamValue(fx::params::kScope, 0.f) < 0.5f)
         maskMode = 2.f;
-    float lumaKey = ParamValue(fx::params::kLumaKey, 0.12f);
+    const float lumaKey = ParamValue(fx::params::kLumaKey, 0.12f);
 
-    GLint hostViewport[4];
-    glGetIntegerv(GL_VIEWPORT, hostViewport);
-    float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
-    int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
-    float scale = fx::RenderScale(option, hostViewport[2], hostViewport[3]);
-    fx::Size internal = fx::InternalRenderSize(hostViewport[2], hostViewport[3], scale);
-    const int internalHeightRaw = fx::RoundHalfAway(hostViewport[3] * static_cast<double>(scale));
-    bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
+    fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
+    const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
+    const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
+    const float scale = fx::RenderScale(option, frame.host.width, frame.host.height);
+    const fx::Size internal = fx::InternalRenderSize(frame.host.width, frame.host.height, scale);
+    const bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 
-    FrameInput hostFrame{
-        hostInput.Handle,
-        hostInput.HardwareWidth ? float(hostInput.Width) / float(hostInput.HardwareWidth) : 1.f,
-        hostInput.HardwareHeight ? float(hostInput.Height) / float(hostInput.HardwareHeight) : 1.f};
+    const fx::FrameInput hostInput{
+        hostTexture.Handle,
+        hostTexture.HardwareWidth ? float(hostTexture.Width) / float(hostTexture.HardwareWidth)
+                                  : 1.f,
+        hostTexture.HardwareHeight ? float(hostTexture.Height) / float(hostTexture.HardwareHeight)
+                                   : 1.f};
 
-    // Steps before the frame-step update use the previous frame's step.
+    // Until the frame-step update below, the passes use the previous frame's step.
     using diagnostics::PassTimer;
-    PassTimer::Begin(diagnostics::kStab);
-    const float edgeSmooth = ParamValue(fx::params::kEdgeSmooth, 0.8f);
-    const bool revealRequested = motionGroupDeclared &&
-                                 ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
-                                 ParamValue(fx::params::kMotion, 1.f) > 0.001f;
-    const FrameInput input =
-        RunStabilisation(hostFrame, hostInput, scale, internal, edgeSmooth, revealRequested);
+    PassTimer::Begin(diagnostics::kInputStabilisationSlot);
+    fx::InputStabilisationSettings stabilisation;
+    stabilisation.person =
+        !FindParam(fx::params::kScope) || ParamValue(fx::params::kScope, 1.f) >= 0.5f;
+    stabilisation.edgeSmooth = ParamValue(fx::params::kEdgeSmooth, 0.8f);
+    stabilisation.revealRequested = motionControls &&
+                                    ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
+                                    ParamValue(fx::params::kMotion, 1.f) > 0.001f;
+    stabilisation.motionSens = ParamValue(fx::params::kMotionSens, 0.6f);
+    stabilisation.motionDecay = ParamValue(fx::params::kMotionDecay, 0.92f);
+    const fx::FrameInput input = inputStabilisation.Run(
+        frame, hostInput, static_cast<int>(hostTexture.HardwareWidth),
+        static_cast<int>(hostTexture.HardwareHeight), scale, internal, stabilisation);
 
-    PassTimer::Begin(diagnostics::kFields);
-    RunFieldPasses(input, maskMode, lumaKey, fx::EdgeSmoothingShare(edgeSmooth, frameStep.step));
+    PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
+    maskField.Run(frame, input, maskMode, lumaKey,
+                  fx::EdgeSmoothingShare(stabilisation.edgeSmooth, frame.step));
+    if (motionControls)
+        motionHistory.Run(frame, input, ParamValue(fx::params::kMotionSens, 0.5f),
+                          ParamValue(fx::params::kMotionDecay, 0.9f));
 
     frameStep.Update(hostTime);
+    frame.step = frameStep.step;
 
-    RunPhysicsPasses(inertiaPrecompute, hostViewport);
-    glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    bodyPhysics.Run(frame, maskField.Field(), ParamValue(fx::params::kInertia, 1.0f),
+                    inertiaPrecompute);
+    glState.BindHostTarget();
     postAnalysis();
 
-    PassTimer::Begin(diagnostics::kHist);
-    if (config.echoCount > 0)
-        RunEchoCapture(input, hostViewport);
-    PassTimer::Begin(diagnostics::kPre);
+    const fx::AnalysisFields fields{
+        maskField.Field(), motionControls ? &motionHistory.Field() : nullptr, bodyPhysics.Field()};
+    // The pre and state variants see the bar count before this frame's advance, which the
+    // main pass makes.
+    auto sendEffectUniforms = [this](ffglex::FFGLShader& program) {
+        SendDefaultUniforms(program);
+        SendParams(program);
+        program.Set("beatClock", bars.BeatClock(barPhase));
+    };
+    PassTimer::Begin(diagnostics::kEchoCaptureSlot);
+    if (config.echoCount > 0) {
+        const double interval = FindParam("Delay")
+                                    ? std::max(0.02, static_cast<double>(ParamValue("Delay", 0.f)))
+                                    : static_cast<double>(config.echoInterval);
+        effectMemory.CaptureEcho(frame, input, interval);
+    }
+    PassTimer::Begin(diagnostics::kPrePassSlot);
     if (config.preEnabled) {
-        RunPrePass(input, internal, internalHeightRaw);
-        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+        const int internalHeightBeforeFloor =
+            fx::RoundHalfAway(frame.host.height * static_cast<double>(scale));
+        effectMemory.RunPrePass(frame, input, internal, internalHeightBeforeFloor, fields,
+                                sendEffectUniforms);
     }
-    PassTimer::Begin(diagnostics::kState);
-    if (config.stateEnabled) {
-        RunStatePasses(input, hostViewport);
-        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
-    }
-    PassTimer::Begin(diagnostics::kMain);
-    RunMainPass(input, hostViewport, scale, internal, inertiaPrecompute);
-    PassTimer::Begin(diagnostics::kBlit);
-    if (renderScaleTarget.entry && renderScaleSize.width > 0)
-        RunBlit(hostViewport);
-    PassTimer::Begin(diagnostics::kDebris);
+    PassTimer::Begin(diagnostics::kStatePassesSlot);
+    if (config.stateEnabled)
+        effectMemory.RunStatePasses(frame, input, fields, sendEffectUniforms);
 
-    glActiveTexture(GL_TEXTURE0);
-    PassTimer::Report();
+    // The main pass draws into the render-scale target below full scale (the debris capture
+    // target takes its place while debris is active), else into the host's framebuffer.
+    PassTimer::Begin(diagnostics::kMainPassSlot);
+    const ffglex::FFGLFBO* mainTarget = renderScale.Acquire(
+        scale, internal, [this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
+    RunMainPass(frame, glState, input, mainTarget, inertiaPrecompute);
+    PassTimer::Begin(diagnostics::kBlitSlot);
+    renderScale.Blit(frame, glState);
+    PassTimer::Begin(diagnostics::kDebrisSlot);
+
+    PassTimer::Report(scale, internal.width, internal.height);
     return FF_SUCCESS;
 }

@@ -1,9 +1,6 @@
 #pragma once
-// The fixed texture units of the effect program and its pre and state variants, and a scope
-// that binds textures to them for one draw.
+// The fixed texture units of the effect program and its pre and state variants.
 #include "sdk/ffglex/FFGLShader.h"
-
-#include <vector>
 
 namespace fx {
 
@@ -19,33 +16,16 @@ enum TextureUnit : GLuint {
     kInertiaFieldUnit = 15,
 };
 
-// Unbinds exactly what it bound, and leaves unit 0 active.
-class UnitBindings {
-public:
-    explicit UnitBindings(ffglex::FFGLShader& program) : program(program) {}
-    UnitBindings(const UnitBindings&) = delete;
-    UnitBindings& operator=(const UnitBindings&) = delete;
-    ~UnitBindings() { UnbindAll(); }
+// Every unit a pass of the framework may bind; the frame unbinds them all when it ends.
+constexpr GLuint kFrameworkUnitCount = 16;
 
-    void UnbindAll() {
-        for (GLuint unit : bound) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        bound.clear();
-        glActiveTexture(GL_TEXTURE0);
-    }
-
-    void Bind(const char* sampler, GLuint unit, GLuint texture) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        program.Set(sampler, static_cast<int>(unit));
-        bound.push_back(unit);
-    }
-
-private:
-    ffglex::FFGLShader& program;
-    std::vector<GLuint> bound;
-};
+// Binds the texture on the unit and points the program's sampler at it. The program must be
+// in use; the unit stays bound until the frame gives its state back.
+inline void BindTexture(ffglex::FFGLShader& program, const char* sampler, GLuint unit,
+                        GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    program.Set(sampler, static_cast<int>(unit));
+}
 
 } // namespace fx

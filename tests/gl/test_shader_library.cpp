@@ -23,10 +23,21 @@ namespace {
 using Vec3 = std::array<float, 3>;
 using Vec4 = std::array<float, 4>;
 
+// The standard header every effect program begins with, as the SDK writes it.
+const char kStandardHeader[] = "#version 410 core\n"
+                               "out vec4 fragColor;\n"
+                               "uniform vec2 resolution;\n"
+                               "uniform float time;\n"
+                               "uniform float deltaTime;\n"
+                               "uniform int frame;\n"
+                               "uniform float bpm;\n"
+                               "uniform float phase;\n"
+                               "in vec2 i_uv;\n"
+                               "uniform sampler2D inputTexture;\n";
+
 // The parameters the library reads, declared the way the SDK declares every parameter.
 std::string FragmentSource(const std::string& text) {
-    std::string source = ffglqs::Plugin::StandardFragmentHeader();
-    source += "\n";
+    std::string source = kStandardHeader;
     for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia"})
         source += std::string("uniform float ") + name + ";\n";
     return source + text;

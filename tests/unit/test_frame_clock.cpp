@@ -1,4 +1,4 @@
-#include "host/FrameClock.h"
+#include "sdk/ffglqs/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +9,20 @@ namespace {
 
 TEST(FrameClock, WallClockCountsFromConstruction) {
     int64_t now = 5'000'000'000;
-    host::FrameClock clock([&now] { return now; });
+    ffglqs::FrameClock clock([&now] { return now; });
     now += 1'500'000'000;
-    clock.Advance(host::ClockSource::Wall, 0.0);
+    clock.Advance(ffglqs::ClockSource::Wall, 0.0);
     EXPECT_EQ(clock.frame, 1);
     EXPECT_FLOAT_EQ(clock.time, 1.5f);
     EXPECT_FLOAT_EQ(clock.deltaTime, 1.5f); // the whole time since construction
     now += 16'000'000;
-    clock.Advance(host::ClockSource::Wall, 0.0);
+    clock.Advance(ffglqs::ClockSource::Wall, 0.0);
     EXPECT_EQ(clock.frame, 2);
     EXPECT_NEAR(clock.deltaTime, 0.016f, 1e-6);
 }
 
 TEST(FrameClock, HostDrivenStepIsClampedAndNeverNegative) {
-    host::FrameClock clock([] { return int64_t{0}; });
+    ffglqs::FrameClock clock([] { return int64_t{0}; });
     struct Case {
         double hostTime;
         float time, deltaTime;
@@ -34,18 +34,18 @@ TEST(FrameClock, HostDrivenStepIsClampedAndNeverNegative) {
         {-1.0, -1.f, 0.f},
     };
     for (const Case& c : cases) {
-        clock.Advance(host::ClockSource::HostDriven, c.hostTime);
+        clock.Advance(ffglqs::ClockSource::HostDriven, c.hostTime);
         EXPECT_NEAR(clock.time, c.time, 1e-3) << c.hostTime;
         EXPECT_NEAR(clock.deltaTime, c.deltaTime, 1e-3) << c.hostTime;
     }
-    clock.Advance(host::ClockSource::HostDriven, nan);
+    clock.Advance(ffglqs::ClockSource::HostDriven, nan);
     EXPECT_EQ(clock.deltaTime, 0.f);
-    clock.Advance(host::ClockSource::HostDriven, 3.0);
+    clock.Advance(ffglqs::ClockSource::HostDriven, 3.0);
     EXPECT_EQ(clock.deltaTime, 0.f); // the previous time was not a number
 }
 
 TEST(BarCounter, CountsWrapsOfMoreThanHalfABar) {
-    host::BarCounter bars;
+    ffglqs::BarCounter bars;
     EXPECT_FLOAT_EQ(bars.Advance(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(bars.Advance(0.9f), 0.9f);
     EXPECT_FLOAT_EQ(bars.Advance(0.1f), 1.1f);
@@ -56,7 +56,7 @@ TEST(BarCounter, CountsWrapsOfMoreThanHalfABar) {
 }
 
 TEST(FrameStep, ClampsTheHostStep) {
-    host::FrameStep step;
+    ffglqs::FrameStep step;
     struct Case {
         double hostTime;
         float expected;

@@ -4,7 +4,6 @@
 #include "ModuleSession.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
-#include "framework/FrameSizes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -270,18 +269,6 @@ int RunBench(const BenchRequest& request) {
             copyTimes.push_back(ms);
     }
 
-    // The module's own rule, applied to the value it holds; a host cannot ask it directly.
-    std::vector<hostkit::ParamInfo> params = host.Parameters(instance);
-    int scaleIndex = host.FindParameter(params, "Render_Scale");
-    if (scaleIndex >= 0) {
-        const float option = host.GetParameter(instance, static_cast<uint32_t>(scaleIndex));
-        const float scale =
-            fx::RenderScale(std::isfinite(option) ? static_cast<int>(std::lround(option)) : 0,
-                            size.width, size.height);
-        const fx::Size internal = fx::InternalRenderSize(size.width, size.height, scale);
-        result.renderScale = scale;
-        result.internalSize = {internal.width, internal.height};
-    }
     const GLubyte* renderer = glGetString(GL_RENDERER);
     result.renderer = renderer ? reinterpret_cast<const char*>(renderer) : "unknown";
 
@@ -298,6 +285,7 @@ int RunBench(const BenchRequest& request) {
     result.pluginMs = Median(pluginTimes);
     result.copyMs = Median(copyTimes);
     result.passes = captured.passes;
+    result.drawn = captured.drawn;
     result.passFrames = kPassReportFrames;
     std::cout << FormatBench(result);
     return kExitOk;

@@ -31,6 +31,22 @@ std::optional<PassTimes> passLine(const std::string& line) {
     return times;
 }
 
+std::optional<DrawnScale> drawnScaleLine(const std::string& line) {
+    std::istringstream words(line);
+    std::string render, scaleWord, internalWord, size, extra;
+    DrawnScale drawn;
+    if (!(words >> render >> scaleWord >> drawn.scale >> internalWord >> size) ||
+        render != "render" || scaleWord != "scale" || internalWord != "internal" ||
+        (words >> extra) || !std::isfinite(drawn.scale))
+        return std::nullopt;
+    std::string ignored;
+    std::optional<FrameSize> internal = ParseFrameSize(size, &ignored);
+    if (!internal)
+        return std::nullopt;
+    drawn.internal = *internal;
+    return drawn;
+}
+
 std::string row(const char* label, double value, int decimals, const char* unit) {
     char text[96];
     std::snprintf(text, sizeof text, "  %-14s%10.*f%s\n", label, decimals, value, unit);
@@ -51,6 +67,8 @@ CapturedErrors SplitCapturedErrors(const std::string& text) {
         std::string line = text.substr(start, newline - start);
         if (std::optional<PassTimes> times = passLine(line))
             split.passes = times;
+        else if (std::optional<DrawnScale> drawn = drawnScaleLine(line))
+            split.drawn = drawn;
         else
             split.other += line + "\n";
         start = newline + 1;
@@ -79,10 +97,11 @@ std::string FormatBench(const BenchResult& r) {
     field("input", r.input);
     field("frames", std::to_string(r.frames) + " timed, after " + std::to_string(r.warmUpFrames) +
                         " warm-up");
-    if (r.renderScale) {
+    if (r.drawn) {
         char scale[64];
         std::snprintf(scale, sizeof scale, "%.3g (internal %s)",
-                      static_cast<double>(*r.renderScale), FormatFrameSize(r.internalSize).c_str());
+                      static_cast<double>(r.drawn->scale),
+                      FormatFrameSize(r.drawn->internal).c_str());
         field("render scale", scale);
     }
     for (const std::string& setting : r.settings)

@@ -16,10 +16,18 @@ constexpr std::array<const char*, 8> kPassGroups = {"stab",  "fields", "hist", "
 // Milliseconds of GPU time per frame of each group, in kPassGroups order.
 using PassTimes = std::array<double, kPassGroups.size()>;
 
+// The size the module drew at, as its "render scale S internal WxH" line tells.
+struct DrawnScale {
+    float scale = 1.f;
+    FrameSize internal;
+};
+
 // Standard error captured around the timed frames.
 struct CapturedErrors {
     // From the last complete line "passes ms: stab V fields V ..." naming every group in order.
     std::optional<PassTimes> passes;
+    // From the last complete "render scale" line.
+    std::optional<DrawnScale> drawn;
     // Every other line, for the user to see.
     std::string other;
 };
@@ -37,8 +45,7 @@ struct BenchResult {
     int frames = 0;
     int warmUpFrames = 0;
     std::vector<std::string> settings; // "name = value", as the module reads them back
-    std::optional<float> renderScale;  // when the module has a Render_Scale parameter
-    FrameSize internalSize;
+    std::optional<DrawnScale> drawn;   // when the module told it
     double pluginMs = 0;
     double copyMs = 0;
     std::optional<PassTimes> passes;

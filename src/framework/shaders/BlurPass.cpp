@@ -3,10 +3,7 @@
 namespace fx {
 
 // Horizontal pass: r blurred into g (small) and b (large). Vertical pass: g and b blurred on.
-const char kBlurFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D src;
+const char kBlurFS[] = R"GLSL(uniform sampler2D src;
 uniform vec2 dir;
 uniform float passIndex;
 

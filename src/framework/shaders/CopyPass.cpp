@@ -2,10 +2,7 @@
 
 namespace fx {
 
-const char kCopyFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D src;
+const char kCopyFS[] = R"GLSL(uniform sampler2D src;
 
 void main()
 {

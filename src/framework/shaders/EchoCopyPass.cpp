@@ -2,10 +2,7 @@
 
 namespace fx {
 
-const char kEchoCopyFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D inputTexture;
+const char kEchoCopyFS[] = R"GLSL(uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 
 void main()

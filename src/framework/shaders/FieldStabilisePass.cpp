@@ -2,21 +2,18 @@
 
 namespace fx {
 
-// Takes the share amin of the new value each frame, and more of any channel that changed a
+// Takes the share newShare of the new value each frame, and more of any channel that changed a
 // lot, so flicker at the edges is held while real movement passes.
-const char kFieldStabiliseFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D curTex;
+const char kFieldStabiliseFS[] = R"GLSL(uniform sampler2D curTex;
 uniform sampler2D prevTex;
-uniform float amin;
+uniform float newShare;
 uniform float warm;
 
 void main()
 {
     vec4 c = texture(curTex, uv);
     vec4 p = texture(prevTex, uv);
-    vec4 k = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
+    vec4 k = fxStabiliseShare(newShare, abs(c - p), 0.06, 0.35);
     fragColor = warm > 0.5 ? mix(p, c, k) : c;
 }
 )GLSL";

@@ -3,11 +3,8 @@
 namespace fx {
 
 // Nine golden-angle taps reaching 0.04 of the frame height, aspect-corrected.
-const char kInertiaFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D physTex;
-uniform float aspYX;
+const char kInertiaFS[] = R"GLSL(uniform sampler2D physTex;
+uniform float aspectYX;
 
 void main()
 {
@@ -16,7 +13,7 @@ void main()
     for (int k = 0; k < 9; ++k) {
         float an = 2.39996 * float(k);
         float rr = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
-        vec2 o = vec2(cos(an) * rr * aspYX, sin(an) * rr);
+        vec2 o = vec2(cos(an) * rr * aspectYX, sin(an) * rr);
         float w = k == 0 ? 2.0 : 1.0;
         sum += texture(physTex, clamp(uv + o, 0.0, 1.0)).ba * w;
         total += w;

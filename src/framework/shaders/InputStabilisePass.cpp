@@ -4,19 +4,16 @@ namespace fx {
 
 // Only alpha is smoothed; colour comes from this frame where it is visible and from the
 // previous frame where the alpha has just vanished, so a fading edge keeps its colour.
-const char kInputStabiliseFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D inputTexture;
+const char kInputStabiliseFS[] = R"GLSL(uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
-uniform float amin;
+uniform float newShare;
 uniform float warm;
 
 void main()
 {
     vec4 c = texture(inputTexture, uv);
     vec4 p = texture(prevTex, uv);
-    float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
+    float k = fxStabiliseShare(newShare, abs(c.a - p.a), 0.1, 0.45);
     float as = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
     vec3 rgb = vec3(0.0);
     if (c.a > 0.02)

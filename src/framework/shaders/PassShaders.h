@@ -1,7 +1,14 @@
 #pragma once
-// The framework's own passes. Each fragment text pairs with kPassThroughVertex, whose varying
-// `uv` runs 0..1 over the target.
+// The framework's own passes. Each fragment body below compiles as FixedPass(body), after the
+// shared prelude, and pairs with kPassThroughVertex, whose varying `uv` runs 0..1 over the
+// target.
+#include <string>
+
 namespace fx {
+
+// The prelude (version, `uv`, `fragColor`, luma, fxStraight, fxInputTap, fxStabiliseShare)
+// followed by the body.
+std::string FixedPass(const char* body);
 
 extern const char kPassThroughVertex[];
 extern const char kMaskFS[];           // mask coverage and luminance of the current input

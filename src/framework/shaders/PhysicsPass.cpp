@@ -4,10 +4,7 @@ namespace fx {
 
 // One program, drawn twice: stage 0 keeps the spring velocity and the tracking signal, stage 1
 // the body velocity and the spring displacement.
-const char kPhysicsFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D fieldTex;
+const char kPhysicsFS[] = R"GLSL(uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
@@ -26,8 +23,8 @@ void main()
 {
     vec2 e = fieldTexel;
     vec4 F = texture(fieldTex, uv);
-    vec4 Pp = texture(physTex, uv);
-    vec4 Vp = texture(physVTex, uv);
+    vec4 previousPhysics = texture(physTex, uv);
+    vec4 previousSpring = texture(physVTex, uv);
 
     // Lucas-Kanade over a 5 x 5 window.
     float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
@@ -71,14 +68,14 @@ void main()
 
     float inside = smoothstep(0.3, 0.7, F.g);
     float keep = exp(-dt * mix(4.0, 1.5, inside));
-    vec2 vel = mix(mix(nbr, Pp.rg, 0.35) * keep, vn, 0.6 * w) * warm;
-    vec2 acc = clamp((vel - Pp.rg) / dt, -6.0, 6.0);
+    vec2 vel = mix(mix(nbr, previousPhysics.rg, 0.35) * keep, vn, 0.6 * w) * warm;
+    vec2 acc = clamp((vel - previousPhysics.rg) / dt, -6.0, 6.0);
 
     // Damped spring, about 1.6 Hz with damping ratio 0.35.
     float k = 101.0;
     float c = 2.0 * 0.35 * sqrt(k);
-    vec2 sv = Vp.rg + (-k * Pp.ba - c * Vp.rg - 3.0 * acc * inertia) * dt;
-    vec2 D = clamp(Pp.ba + sv * dt, -0.08, 0.08);
+    vec2 sv = previousSpring.rg + (-k * previousPhysics.ba - c * previousSpring.rg - 3.0 * acc * inertia) * dt;
+    vec2 D = clamp(previousPhysics.ba + sv * dt, -0.08, 0.08);
 
     fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
 }

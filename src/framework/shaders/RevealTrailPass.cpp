@@ -4,18 +4,13 @@ namespace fx {
 
 // A pixel counts as moving once at least three of its nine neighbours changed, fully from
 // five, so single noisy pixels never reveal the effect.
-const char kRevealTrailFS[] = R"GLSL(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D curTex;
+const char kRevealTrailFS[] = R"GLSL(uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform sampler2D histTex;
 uniform vec2 texel;
-uniform float thr;
+uniform float changeThreshold;
 uniform float decay;
 uniform float warm;
-
-float lum(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main()
 {
@@ -25,8 +20,8 @@ void main()
             vec2 q = uv + vec2(float(i), float(j)) * texel;
             vec4 c = texture(curTex, q);
             vec4 p = texture(prevTex, q);
-            float change = max(abs(lum(c.rgb) - lum(p.rgb)), abs(c.a - p.a) * 0.8);
-            n += change >= thr ? 1.0 : 0.0;
+            float change = max(abs(luma(c.rgb) - luma(p.rgb)), abs(c.a - p.a) * 0.8);
+            n += change >= changeThreshold ? 1.0 : 0.0;
         }
     }
     float raw = smoothstep(2.5, 5.0, n) * warm;

@@ -41,10 +41,6 @@ Plugin::Plugin() = default;
 const char* Plugin::StandardVertexShader() {
     return kVertexShader;
 }
-const char* Plugin::StandardFragmentHeader() {
-    return kFragmentHeader;
-}
-
 void Plugin::AddParam(std::shared_ptr<ParamRange> param) {
     uint32_t index = GetNumParams();
     SetParamInfo(index, param->GetName().c_str(), param->GetType(), param->GetDefault());
@@ -113,7 +109,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     // missing input, instead of leaving GL errors behind.
     if (frame && !InputsAreLiveTextures(*frame))
         return FF_FAIL;
-    clock.Advance(host::ProcessClockSource(), hostTime);
+    clock.Advance(ProcessClockSource(), hostTime);
     if (!shader.IsReady())
         return FF_FAIL;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());

@@ -1,8 +1,8 @@
 #pragma once
-#include "host/FrameClock.h"
 #include "sdk/FFGLPlugin.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
+#include "sdk/ffglqs/FrameClock.h"
 #include "sdk/ffglqs/Param.h"
 
 #include <memory>
@@ -34,16 +34,13 @@ public:
     virtual void Clean() {}
 
     static const char* StandardVertexShader();
-    static const char* StandardFragmentHeader();
 
 protected:
     void AddParam(std::shared_ptr<ParamRange> param);
     // The parameter of exactly this name; null when there is none.
     const ParamRange* FindParam(const std::string& name) const;
-    const std::vector<std::shared_ptr<ParamRange>>& GetParams() const { return params; }
 
     void SetFragmentShader(std::string text) { fragmentShaderCode = std::move(text); }
-    const std::string& GetFragmentShader() const { return fragmentShaderCode; }
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
     std::string BuildFragmentSource(const std::string& body) const;
 
@@ -54,7 +51,7 @@ protected:
 
     ffglex::FFGLShader shader;
     ffglex::FFGLScreenQuad quad;
-    host::FrameClock clock;
+    FrameClock clock;
 
 private:
     std::vector<std::shared_ptr<ParamRange>> params;

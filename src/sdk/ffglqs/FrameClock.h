@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace host {
+namespace ffglqs {
 
 enum class ClockSource { Wall, HostDriven };
 
@@ -53,4 +53,4 @@ public:
     double previousHostTime = -1.0;
 };
 
-} // namespace host
+} // namespace ffglqs

@@ -1,11 +1,11 @@
-#include "host/FrameClock.h"
+#include "sdk/ffglqs/FrameClock.h"
 
 #include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace host {
+namespace ffglqs {
 
 ClockSource ProcessClockSource() {
     static const ClockSource source = platform::environmentVariable("FX_DEMO_CLOCK", nullptr)
@@ -59,4 +59,4 @@ void FrameStep::Update(double hostTime) {
     previousHostTime = hostTime;
 }
 
-} // namespace host
+} // namespace ffglqs

@@ -3,10 +3,11 @@
 
 namespace fx {
 
-// Two targets of one size; a pass reads one member and writes the other. The index that says
-// which member is current lives with the caller, since the physics pairs share one.
-struct TargetPair {
+// Two targets of one size for a temporal pass: it reads Current(), writes Next(), then Swap()s,
+// so afterwards Current() is the member just written. Re-creating the members keeps the index.
+struct PingPong {
     ffglex::FFGLFBO member[2];
+    int current = 0;
 
     bool Create(int width, int height, GLenum format) {
         return member[0].Create(width, height, format) && member[1].Create(width, height, format);
@@ -20,17 +21,10 @@ struct TargetPair {
         member[0].Clear(0.f, 0.f, 0.f, 0.f);
         member[1].Clear(0.f, 0.f, 0.f, 0.f);
     }
-};
 
-// Per temporal pass: 2 on (re)creation or restart, so the first two runs ignore history.
-struct WarmUp {
-    int count = 0;
-    void Restart() { count = 2; }
-    float Warm() const { return count > 0 ? 0.f : 1.f; }
-    void Ran() {
-        if (count > 0)
-            --count;
-    }
+    const ffglex::FFGLFBO& Current() const { return member[current]; }
+    const ffglex::FFGLFBO& Next() const { return member[1 - current]; }
+    void Swap() { current = 1 - current; }
 };
 
 } // namespace fx

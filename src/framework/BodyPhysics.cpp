@@ -1,0 +1,68 @@
+#include "framework/BodyPhysics.h"
+
+#include "framework/shaders/PassShaders.h"
+
+namespace fx {
+
+bool BodyPhysics::Create(bool withLowPass) {
+    withInertiaLowPass = withLowPass;
+    return physicsProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsFS)) &&
+           (!withInertiaLowPass ||
+            inertiaProgram.Compile(kPassThroughVertex, FixedPass(kInertiaFS)));
+}
+
+void BodyPhysics::Release() {
+    physicsProgram.FreeGLResources();
+    inertiaProgram.FreeGLResources();
+    ReleaseTargets();
+}
+
+bool BodyPhysics::CreateTargets(int width, int height) {
+    if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
+          (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RGBA16F))))
+        return false;
+    physics.Clear();
+    spring.Clear();
+    warm.Restart();
+    return true;
+}
+
+void BodyPhysics::ReleaseTargets() {
+    physics.Release();
+    spring.Release();
+    inertiaTarget.Release();
+}
+
+void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
+                      bool lowPass) {
+    const GLuint previousPhysics = physics.Current().texture;
+    const GLuint previousSpring = spring.Current().texture;
+    auto stage = [&](const ffglex::FFGLFBO& target, float index) {
+        DrawPass(frame.quad, target, physicsProgram,
+                 {{"fieldTex", maskField.texture},
+                  {"physTex", previousPhysics},
+                  {"physVTex", previousSpring}},
+                 [&](ffglex::FFGLShader& p) {
+                     p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+                     p.Set("dt", frame.step);
+                     p.Set("warm", warm.Warm());
+                     p.Set("inertia", inertia);
+                     p.Set("stage", index);
+                 });
+    };
+    stage(spring.Next(), 0.f);
+    stage(physics.Next(), 1.f);
+    physics.Swap();
+    spring.Swap();
+    warm.Ran();
+
+    if (lowPass && inertia > 0.f && inertiaTarget.Exists()) {
+        const float aspectYX = static_cast<float>(frame.host.height) /
+                               static_cast<float>(frame.host.width > 1 ? frame.host.width : 1);
+        DrawPass(frame.quad, inertiaTarget, inertiaProgram,
+                 {{"physTex", physics.Current().texture}},
+                 [&](ffglex::FFGLShader& p) { p.Set("aspectYX", aspectYX); });
+    }
+}
+
+} // namespace fx

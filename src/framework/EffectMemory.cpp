@@ -1,0 +1,190 @@
+#include "framework/EffectMemory.h"
+
+#include "framework/TextureUnits.h"
+#include "framework/shaders/PassShaders.h"
+
+#include <algorithm>
+
+namespace fx {
+
+namespace {
+const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+} // namespace
+
+bool EffectMemory::Create(const std::string& variantVertex, const std::string& stateFragment,
+                          const std::string& preFragment) {
+    return (!config.stateEnabled || stateProgram.Compile(variantVertex, stateFragment)) &&
+           (!config.preEnabled || preProgram.Compile(variantVertex, preFragment)) &&
+           (config.echoCount <= 0 ||
+            echoCopyProgram.Compile(kPassThroughVertex, FixedPass(kEchoCopyFS)));
+}
+
+void EffectMemory::Release() {
+    for (ffglex::FFGLShader* program : {&echoCopyProgram, &stateProgram, &preProgram})
+        program->FreeGLResources();
+    for (ffglex::FFGLFBO& slot : echoRing)
+        slot.Release();
+    preTarget.Release();
+    state.Release();
+    echoHead = 0;
+    echoSize = {};
+    preSize = {};
+    stateSize = {};
+    lastEchoCapture = -1.0;
+    previousStateTime = -1.0;
+}
+
+void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input, double interval) {
+    const int count = std::clamp(config.echoCount, 0, 4);
+    Size size = ScaledMemorySize(frame.host.width, frame.host.height, config.echoScale);
+    bool refill = false;
+    if (size != echoSize || !echoRing[0].Exists()) {
+        for (ffglex::FFGLFBO& slot : echoRing)
+            slot.Release();
+        echoSize = size;
+        for (int i = 0; i < count; ++i) {
+            if (!echoRing[i].Create(size.width, size.height, GL_RGBA8)) {
+                echoSize = {};
+                break;
+            }
+        }
+        refill = true;
+    }
+
+    const double now = frame.hostTime;
+    double elapsed = 1e9;
+    if (lastEchoCapture < 0.0) {
+        refill = true;
+    } else {
+        elapsed = now - lastEchoCapture;
+        refill = refill || elapsed < 0.0 || elapsed > 1.5;
+    }
+    if (echoSize.width <= 0 || !(refill || elapsed >= interval))
+        return;
+    auto capture = [&](int slot) {
+        DrawPass(frame.quad, echoRing[slot], echoCopyProgram, {{"inputTexture", input.texture}},
+                 [&](ffglex::FFGLShader& p) { p.Set("maxUV", input.maxU, input.maxV); });
+        echoCaptureTime[slot] = now;
+    };
+    if (refill) {
+        for (int slot = 0; slot < count; ++slot)
+            capture(slot);
+        echoHead = 0;
+    } else {
+        capture(echoHead);
+        echoHead = (echoHead + 1) % count;
+    }
+    lastEchoCapture = now;
+}
+
+void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
+                                     const FrameInput& input, const AnalysisFields& fields,
+                                     const SendEffectUniforms& sendUniforms) {
+    sendUniforms(program);
+    BindTexture(program, "inputTexture", kInputUnit, input.texture);
+    program.Set("maxUV", input.maxU, input.maxV);
+    BindTexture(program, "maskField", kMaskFieldUnit, fields.mask.texture);
+    program.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+    if (fields.motion)
+        BindTexture(program, "motionField", kMotionFieldUnit, fields.motion->texture);
+    BindTexture(program, "physField", kPhysFieldUnit, fields.physics.texture);
+}
+
+void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
+                              const Size& internal, int internalHeightBeforeFloor,
+                              const AnalysisFields& fields,
+                              const SendEffectUniforms& sendUniforms) {
+    Size size = PreSize(internal, internalHeightBeforeFloor, config.preScale, config.prePixelBudget,
+                        config.preFixedWidth, config.preFixedHeight);
+    if (size != preSize || !preTarget.Exists()) {
+        GLenum format = config.preFixedWidth > 0 ? GL_RGBA32F : GL_RGBA16F;
+        preSize = preTarget.Create(size.width, size.height, format) ? size : Size{};
+    }
+    if (preSize.width <= 0)
+        return;
+    BindTarget(preTarget);
+    preProgram.Use();
+    BindVariantInputs(preProgram, frame, input, fields, sendUniforms);
+    preProgram.Set("resolution", static_cast<float>(internal.width),
+                   static_cast<float>(internal.height));
+    preProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                   1.f / static_cast<float>(preSize.height));
+    frame.quad.Draw();
+}
+
+void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& input,
+                                  const AnalysisFields& fields,
+                                  const SendEffectUniforms& sendUniforms) {
+    Size size = ScaledMemorySize(frame.host.width, frame.host.height, config.stateScale);
+    bool created = false;
+    if (size != stateSize || !state.member[0].Exists()) {
+        state.Release();
+        created = state.Create(size.width, size.height, GL_RGBA16F);
+        stateSize = created ? size : Size{};
+        if (!created)
+            state.Release();
+    }
+
+    const double now = frame.hostTime;
+    const double sincePrevious = now - previousStateTime;
+    if (created || previousStateTime < 0.0 || sincePrevious < 0.0 || sincePrevious > 1.0) {
+        stateDt = 1.f / 60.f;
+        if (state.Exists())
+            state.Clear();
+    } else {
+        stateDt = static_cast<float>(std::clamp(sincePrevious, 1.0 / 240.0, 1.0 / 15.0));
+    }
+    previousStateTime = now;
+
+    if (stateSize.width <= 0)
+        return;
+    for (int i = 0; i < config.stateIterations; ++i) {
+        BindTarget(state.Next());
+        stateProgram.Use();
+        BindVariantInputs(stateProgram, frame, input, fields, sendUniforms);
+        stateProgram.Set("stateIter", i);
+        stateProgram.Set("resolution", static_cast<float>(frame.host.width),
+                         static_cast<float>(frame.host.height));
+        BindTexture(stateProgram, "stateTex", kStateUnit, state.Current().texture);
+        stateProgram.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+                         1.f / static_cast<float>(stateSize.height));
+        stateProgram.Set("stateDt", stateDt);
+        if (config.preEnabled && preTarget.Exists()) {
+            BindTexture(stateProgram, "preTex", kPreUnit, preTarget.texture);
+            stateProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                             1.f / static_cast<float>(preSize.height));
+        }
+        frame.quad.Draw();
+        state.Swap();
+    }
+}
+
+void EffectMemory::BindForMainPass(ffglex::FFGLShader& program, double hostTime) const {
+    const int echoCount = std::clamp(config.echoCount, 0, 4);
+    if (echoCount > 0 && echoSize.width > 0) {
+        float ages[4];
+        for (int k = 0; k < 4; ++k) {
+            int slot =
+                ((echoHead - 1 - std::min(k, echoCount - 1)) % echoCount + echoCount) % echoCount;
+            BindTexture(program, kEchoSamplers[k], kEchoUnit0 + static_cast<GLuint>(k),
+                        echoRing[slot].texture);
+            double age = hostTime - echoCaptureTime[slot];
+            ages[k] = age > 0.0 ? static_cast<float>(age) : 0.f;
+        }
+        program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
+        program.Set("echoCount", echoCount);
+    }
+    if (config.stateEnabled && stateSize.width > 0) {
+        BindTexture(program, "stateTex", kStateUnit, state.Current().texture);
+        program.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+                    1.f / static_cast<float>(stateSize.height));
+        program.Set("stateDt", stateDt);
+    }
+    if (config.preEnabled && preSize.width > 0) {
+        BindTexture(program, "preTex", kPreUnit, preTarget.texture);
+        program.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                    1.f / static_cast<float>(preSize.height));
+    }
+}
+
+} // namespace fx

@@ -1,0 +1,48 @@
+#pragma once
+// What the stages of a frame share, and the one way an offscreen pass draws.
+#include "framework/FrameGLState.h"
+#include "framework/FrameSizes.h"
+#include "sdk/ffglex/FFGLFBO.h"
+#include "sdk/ffglex/FFGLScreenQuad.h"
+#include "sdk/ffglex/FFGLShader.h"
+
+#include <functional>
+#include <initializer_list>
+
+namespace fx {
+
+// A picture a pass reads, with the share of its texture that is visible.
+struct FrameInput {
+    GLuint texture = 0;
+    float maxU = 1.f, maxV = 1.f;
+};
+
+// The per-frame values the conductor hands to every stage.
+struct FrameValues {
+    const ffglex::FFGLScreenQuad& quad;
+    Viewport host;         // the host's viewport at the start of the frame
+    double hostTime = 0.0; // seconds
+    // The frame step; the conductor updates it after the field passes, which use the previous
+    // frame's.
+    float step = 1.f / 60.f;
+    int fieldHeight = 0;
+
+    float FieldTexelX() const { return 1.f / kFieldWidth; }
+    float FieldTexelY() const { return 1.f / static_cast<float>(fieldHeight); }
+};
+
+struct PassInput {
+    const char* sampler;
+    GLuint texture;
+};
+
+// One offscreen pass: binds the target with its own viewport, uses the program, binds the
+// inputs on units 0, 1, ..., lets setUniforms set the rest and draws the quad.
+void DrawPass(const ffglex::FFGLScreenQuad& quad, const ffglex::FFGLFBO& target,
+              ffglex::FFGLShader& program, std::initializer_list<PassInput> inputs,
+              const std::function<void(ffglex::FFGLShader&)>& setUniforms);
+
+// Binds an offscreen target for drawing, with its own viewport.
+void BindTarget(const ffglex::FFGLFBO& target);
+
+} // namespace fx

@@ -1,0 +1,113 @@
+#include "framework/InputStabilisation.h"
+
+#include "framework/shaders/PassShaders.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fx {
+
+InputStabilisation::InputStabilisation() {
+    historyWarm.Restart();
+    trailWarm.Restart();
+}
+
+bool InputStabilisation::Create() {
+    return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS));
+}
+
+void InputStabilisation::Release() {
+    stabiliseProgram.FreeGLResources();
+    trailProgram.FreeGLResources();
+    trailProgramFailed = false;
+    history.Release();
+    trail.Release();
+    size = {};
+    active = false;
+    revealActive = false;
+}
+
+FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& hostInput,
+                                   int textureWidth, int textureHeight, float renderScale,
+                                   const Size& internal,
+                                   const InputStabilisationSettings& settings) {
+    const bool smoothEdges = settings.edgeSmooth > 0.001f;
+    if (!(settings.person && smoothEdges) && !settings.revealRequested) {
+        active = false;
+        revealActive = false;
+        return hostInput;
+    }
+    if (!active) {
+        historyWarm.Restart();
+        trailWarm.Restart();
+    }
+    if (settings.revealRequested && !revealActive)
+        trailWarm.Restart();
+    active = true;
+    revealActive = settings.revealRequested;
+
+    Size wanted = StabilisationSize(textureWidth, textureHeight, renderScale, internal);
+    if (wanted != size || !history.member[0].Exists()) {
+        history.Release();
+        bool created = history.member[0].Create(wanted.width, wanted.height, GL_RGBA8) &&
+                       history.member[1].Create(wanted.width, wanted.height, GL_RGBA8);
+        trail.Release();
+        size = wanted;
+        historyWarm.Restart();
+        trailWarm.Restart();
+        if (!created) {
+            history.member[0].Release();
+            return hostInput;
+        }
+    }
+
+    // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
+    // value from the host counts as 0 rather than making the power undefined.
+    const double base = 0.9 * std::max(0.f, settings.edgeSmooth);
+    const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
+    DrawPass(frame.quad, history.Next(), stabiliseProgram,
+             {{"inputTexture", hostInput.texture}, {"prevTex", history.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("newShare", newShare);
+                 p.Set("warm", historyWarm.Warm());
+             });
+    history.Swap();
+    historyWarm.Ran();
+
+    if (settings.revealRequested)
+        RunRevealTrail(frame, settings);
+    return {history.Current().texture, hostInput.maxU, hostInput.maxV};
+}
+
+void InputStabilisation::RunRevealTrail(const FrameValues& frame,
+                                        const InputStabilisationSettings& settings) {
+    if (!trailProgram.IsReady() && !trailProgramFailed)
+        trailProgramFailed = !trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS));
+    if (!trailProgram.IsReady())
+        return;
+    if (!trail.member[0].Exists()) {
+        trailWarm.Restart();
+        if (!trail.Create(size.width, size.height, GL_RGBA8)) {
+            trail.Release();
+            return;
+        }
+    }
+    const float decayParam = std::clamp(settings.motionDecay, 0.f, 0.999f);
+    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
+    const bool warm = trailWarm.Done() && historyWarm.Done();
+    DrawPass(frame.quad, trail.Next(), trailProgram,
+             {{"curTex", history.Current().texture},
+              {"prevTex", history.Next().texture},
+              {"histTex", trail.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("texel", 1.f / static_cast<float>(size.width),
+                       1.f / static_cast<float>(size.height));
+                 p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
+                 p.Set("decay", decay);
+                 p.Set("warm", warm ? 1.f : 0.f);
+             });
+    trail.Swap();
+    trailWarm.Ran();
+}
+
+} // namespace fx

@@ -1,0 +1,52 @@
+#pragma once
+// Input stabilisation with the reveal trail: smooths a keyed input's flickering alpha at the
+// stabilisation size and, when the motion reveal is asked for, keeps a fading trail of where
+// consecutive stabilised frames differ.
+#include "framework/FramePass.h"
+#include "framework/PingPong.h"
+#include "framework/WarmUp.h"
+
+namespace fx {
+
+struct InputStabilisationSettings {
+    bool person = true; // Scope is "Person" (or missing)
+    float edgeSmooth = 0.8f;
+    bool revealRequested = false;
+    float motionSens = 0.6f;
+    float motionDecay = 0.92f;
+};
+
+class InputStabilisation {
+public:
+    InputStabilisation();
+
+    // The stabiliser program, at GL initialisation; the trail program is built on first need.
+    bool Create();
+    // Programs and targets; the warm-up counters stay.
+    void Release();
+
+    // Returns the frame's current input: the stabilised frame when stabilisation ran, else the
+    // host's. textureWidth and textureHeight are the host texture's allocated size.
+    FrameInput Run(const FrameValues& frame, const FrameInput& hostInput, int textureWidth,
+                   int textureHeight, float renderScale, const Size& internal,
+                   const InputStabilisationSettings& settings);
+
+    // The reveal trail's current member; absent until the trail has been created.
+    const ffglex::FFGLFBO& RevealField() const { return trail.Current(); }
+
+private:
+    void RunRevealTrail(const FrameValues& frame, const InputStabilisationSettings& settings);
+
+    ffglex::FFGLShader stabiliseProgram;
+    ffglex::FFGLShader trailProgram;
+    bool trailProgramFailed = false;
+    Size size;
+    PingPong history;
+    PingPong trail;
+    WarmUp historyWarm;
+    WarmUp trailWarm;
+    bool active = false;
+    bool revealActive = false;
+};
+
+} // namespace fx

@@ -1,0 +1,63 @@
+#include "framework/MaskField.h"
+
+#include "framework/shaders/PassShaders.h"
+
+namespace fx {
+
+bool MaskField::Create() {
+    return maskProgram.Compile(kPassThroughVertex, FixedPass(kMaskFS)) &&
+           blurProgram.Compile(kPassThroughVertex, FixedPass(kBlurFS)) &&
+           stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kFieldStabiliseFS));
+}
+
+void MaskField::Release() {
+    maskProgram.FreeGLResources();
+    blurProgram.FreeGLResources();
+    stabiliseProgram.FreeGLResources();
+    ReleaseTargets();
+}
+
+bool MaskField::CreateTargets(int width, int height) {
+    if (!(mask.Create(width, height, GL_RGBA16F) && blur.Create(width, height, GL_RGBA16F) &&
+          history.Create(width, height, GL_RGBA16F)))
+        return false;
+    warm.Restart();
+    return true;
+}
+
+void MaskField::ReleaseTargets() {
+    mask.Release();
+    blur.Release();
+    history.Release();
+}
+
+void MaskField::Run(const FrameValues& frame, const FrameInput& input, float maskMode,
+                    float lumaKey, float newShare) {
+    const float texelX = frame.FieldTexelX();
+    const float texelY = frame.FieldTexelY();
+    DrawPass(frame.quad, mask, maskProgram, {{"inputTexture", input.texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("maxUV", input.maxU, input.maxV);
+                 p.Set("fieldTexel", texelX, texelY);
+                 p.Set("maskMode", maskMode);
+                 p.Set("lumaKey", lumaKey);
+             });
+    DrawPass(frame.quad, blur, blurProgram, {{"src", mask.texture}}, [&](ffglex::FFGLShader& p) {
+        p.Set("dir", texelX, 0.f);
+        p.Set("passIndex", 0.f);
+    });
+    DrawPass(frame.quad, mask, blurProgram, {{"src", blur.texture}}, [&](ffglex::FFGLShader& p) {
+        p.Set("dir", 0.f, texelY);
+        p.Set("passIndex", 1.f);
+    });
+    DrawPass(frame.quad, history.Next(), stabiliseProgram,
+             {{"curTex", mask.texture}, {"prevTex", history.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("newShare", newShare);
+                 p.Set("warm", warm.Warm());
+             });
+    history.Swap();
+    warm.Ran();
+}
+
+} // namespace fx

@@ -1,0 +1,38 @@
+#pragma once
+// The mask field: where the performer is (from the input's alpha, a luma key or the whole
+// frame) and the picture's luminance at field size, two soft blurs, and a temporal
+// stabilisation whose current member is what every later pass reads as the mask field.
+#include "framework/FramePass.h"
+#include "framework/PingPong.h"
+#include "framework/WarmUp.h"
+
+namespace fx {
+
+class MaskField {
+public:
+    // The mask, blur and field stabiliser programs, at GL initialisation.
+    bool Create();
+    void Release();
+
+    // The targets at field size, as part of the analysis target set; restarts the warm-up.
+    bool CreateTargets(int width, int height);
+    void ReleaseTargets();
+    bool TargetsExist() const { return mask.Exists() && blur.Exists(); }
+
+    // newShare: the share of this frame's field the stabilisation takes.
+    void Run(const FrameValues& frame, const FrameInput& input, float maskMode, float lumaKey,
+             float newShare);
+
+    const ffglex::FFGLFBO& Field() const { return history.Current(); }
+
+private:
+    ffglex::FFGLShader maskProgram;
+    ffglex::FFGLShader blurProgram;
+    ffglex::FFGLShader stabiliseProgram;
+    ffglex::FFGLFBO mask; // the mask pass, then the vertical blur
+    ffglex::FFGLFBO blur; // the horizontal blur
+    PingPong history;
+    WarmUp warm;
+};
+
+} // namespace fx

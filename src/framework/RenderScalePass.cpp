@@ -1,0 +1,36 @@
+#include "framework/RenderScalePass.h"
+
+#include "framework/TextureUnits.h"
+
+namespace fx {
+
+void RenderScalePass::Release() {
+    copyProgram.FreeGLResources();
+    copyProgramFailed = false;
+    pool::Release(target);
+    size = {};
+}
+
+const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& internal,
+                                                const BuildCopyProgram& buildCopyProgram) {
+    size = {};
+    if (scale >= 0.999f)
+        return nullptr;
+    if (!copyProgram.IsReady() && !copyProgramFailed)
+        copyProgramFailed = !buildCopyProgram(copyProgram);
+    if (!copyProgram.IsReady() || !pool::Acquire(target, internal.width, internal.height))
+        return nullptr;
+    size = internal;
+    return target.Target();
+}
+
+void RenderScalePass::Blit(const FrameValues& frame, const FrameGLState& glState) {
+    if (!target.entry || size.width <= 0)
+        return;
+    glState.BindHostTarget();
+    copyProgram.Use();
+    BindTexture(copyProgram, "src", 0, target.Target()->texture);
+    frame.quad.Draw();
+}
+
+} // namespace fx

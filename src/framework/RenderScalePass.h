@@ -1,0 +1,32 @@
+#pragma once
+// The render-scale pass: below full size the main pass draws into a pooled target of the internal
+// render size, and the blit upsamples it into the host's framebuffer.
+#include "framework/FramePass.h"
+#include "framework/SharedTargetPool.h"
+
+#include <functional>
+
+namespace fx {
+
+class RenderScalePass {
+public:
+    using BuildCopyProgram = std::function<bool(ffglex::FFGLShader&)>;
+
+    void Release();
+
+    // The target the main pass draws into at this scale, or null for the host's framebuffer:
+    // full scale, no copy program (built on first need, not retried after a failure until
+    // Release) or no pooled target.
+    const ffglex::FFGLFBO* Acquire(float scale, const Size& internal,
+                                   const BuildCopyProgram& buildCopyProgram);
+    // Upsamples the acquired target into the host's framebuffer, if the main pass drew there.
+    void Blit(const FrameValues& frame, const FrameGLState& glState);
+
+private:
+    ffglex::FFGLShader copyProgram;
+    bool copyProgramFailed = false;
+    PoolHandle target;
+    Size size; // 0 x 0 when the frame draws at full size
+};
+
+} // namespace fx

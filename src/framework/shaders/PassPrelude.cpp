@@ -1,0 +1,45 @@
+#include "framework/shaders/PassShaders.h"
+
+namespace fx {
+
+namespace {
+// What every fixed pass begins with: the version, the pass-through vertex shader's varying,
+// the output and the helpers the passes share.
+const char kPassPrelude[] = R"GLSL(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 fxStraight(vec4 c) { return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0); }
+
+// Tap i of four, a quarter field texel around p, read from the host's input. Taps stay half an
+// input texel inside the visible picture so bilinear filtering never blends in the unused part
+// of a larger texture.
+vec4 fxInputTap(sampler2D tex, vec2 p, vec2 fieldTexel, vec2 maxUV, int i)
+{
+    vec2 o = fieldTexel * 0.25;
+    vec2 halfTexel = 0.5 / vec2(textureSize(tex, 0));
+    vec2 hi = max(maxUV - halfTexel, halfTexel);
+    vec2 taps[4] = vec2[4](vec2(-o.x, -o.y), vec2(o.x, -o.y), vec2(-o.x, o.y), vec2(o.x, o.y));
+    return texture(tex, clamp(clamp(p + taps[i], 0.0, 1.0) * maxUV, halfTexel, hi));
+}
+
+// The share of the new value a stabiliser takes: newShare, and more where the value changed
+// by more than lo, all of it from hi.
+float fxStabiliseShare(float newShare, float change, float lo, float hi)
+{
+    return clamp(newShare + smoothstep(lo, hi, change), 0.0, 1.0);
+}
+vec4 fxStabiliseShare(float newShare, vec4 change, float lo, float hi)
+{
+    return clamp(newShare + smoothstep(lo, hi, change), 0.0, 1.0);
+}
+
+)GLSL";
+} // namespace
+
+std::string FixedPass(const char* body) {
+    return std::string(kPassPrelude) + body;
+}
+
+} // namespace fx
