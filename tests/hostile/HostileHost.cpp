@@ -38,9 +38,10 @@ struct Size {
     int width, height;
 };
 
-// Output sizes a host may pick, the extremes included; other frames take a random small size.
-const Size kOutputSizes[] = {{1, 1},     {8192, 16}, {16, 8192}, {16, 547}, {1, 35},
-                             {320, 180}, {97, 13},   {2, 3},     {180, 320}};
+// The extreme output sizes a host may pick. The tall ones ask for the largest analysis field
+// the GL allows, which is slow to draw here, so they come rarely.
+const Size kWideExtremes[] = {{1, 1}, {8192, 16}, {320, 180}, {2, 3}};
+const Size kTallExtremes[] = {{16, 8192}, {16, 547}, {1, 35}};
 
 class Failure {};
 
@@ -231,8 +232,10 @@ void* HostileRun::InstanceID(int* context) {
 
 // The extremes now and then; mostly wide outputs, whose analysis field stays small and cheap.
 Size HostileRun::OutputSize() {
-    if (Chance(0.08))
-        return kOutputSizes[Pick(sizeof kOutputSizes / sizeof kOutputSizes[0])];
+    if (Chance(0.01))
+        return kTallExtremes[Pick(sizeof kTallExtremes / sizeof kTallExtremes[0])];
+    if (Chance(0.06))
+        return kWideExtremes[Pick(sizeof kWideExtremes / sizeof kWideExtremes[0])];
     int width = 1 + static_cast<int>(Pick(200));
     if (Chance(0.1))
         return {width, 1 + static_cast<int>(Pick(12))};

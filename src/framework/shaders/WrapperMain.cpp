@@ -44,6 +44,10 @@ void main() {
 #if FX_BRAND
     fragColor = brandScreen(fragColor, uv0);
 #endif
+    // The relighting's edge tube and the reveal's host picture are composed after the effect's
+    // own safePM; the picture leaves as valid premultiplied colour whatever came before, and a
+    // valid pixel passes unchanged.
+    fragColor = safePM(fragColor);
 }
 )GLSL";
 
