@@ -14,7 +14,6 @@ struct DualTarget {
     // On failure the record stays empty.
     bool Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& second);
     void Release();
-    bool Exists() const { return fbo != 0; }
 };
 
 } // namespace fx
