@@ -9,8 +9,9 @@
 FXBase::FXBase() = default;
 FXBase::~FXBase() = default;
 
-void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int /*autoMaterial*/,
+void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int material,
                             int effectKind) {
+    autoMaterial = std::clamp(material, 0, fx::debris::kMaterialCount - 1);
     DeclareFrameworkParams(make3D, effectKind);
 
     fx::AssemblyInput input;
@@ -67,6 +68,7 @@ void FXBase::Clean() {
     bodyPhysics.Release();
     effectMemory.Release();
     renderScale.Release();
+    debris.Release();
     perfLog.Release();
     analysisFieldHeight = 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "debris/DebrisStage.h"
 #include "diagnostics/PerfLog.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
@@ -64,6 +65,7 @@ private:
 
     fx::AssembledShader assembled;
     bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
+    int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
 
     // The stages, in the order the frame runs them.
     fx::InputStabilisation inputStabilisation;
@@ -72,6 +74,7 @@ private:
     fx::BodyPhysics bodyPhysics;
     fx::EffectMemory effectMemory{config};
     fx::RenderScalePass renderScale;
+    fx::debris::DebrisStage debris;
 
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;

@@ -2,6 +2,7 @@
 // README.md beside this file indexes each stage's GLSL, targets, texture units and timer slot.
 #include "framework/FXBase.h"
 
+#include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
 #include "framework/FrameGLState.h"
 #include "framework/FrameworkParams.h"
@@ -100,15 +101,36 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (config.stateEnabled)
         effectMemory.RunStatePasses(frame, input, fields, sendEffectUniforms);
 
-    // The main pass draws into the render-scale target below full scale (the debris capture
-    // target takes its place while debris is active), else into the host's framebuffer.
+    // While debris is active the main pass draws into the debris capture target and the
+    // debris stage makes the final draw, upsampling as it goes; otherwise the main pass draws
+    // into the render-scale target below full scale, else into the host's framebuffer.
     PassTimer::Begin(diagnostics::kMainPassSlot);
-    const ffglex::FFGLFBO* mainTarget = renderScale.Acquire(
-        scale, internal, [this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
+    const int debrisRow = fx::debris::SelectDebrisRow(
+        ParamValue(fx::params::kMaterial, 0.f), ParamValue(fx::params::kDebris, 0.f), autoMaterial);
+    const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
+    const ffglex::FFGLFBO* mainTarget =
+        debrisActive ? debris.CaptureTarget()
+                     : renderScale.Acquire(scale, internal, [this](ffglex::FFGLShader& program) {
+                           return BuildCopyProgram(program);
+                       });
     RunMainPass(frame, glState, input, mainTarget, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlitSlot);
-    renderScale.Blit(frame, glState);
+    if (!debrisActive)
+        renderScale.Blit(frame, glState);
     PassTimer::Begin(diagnostics::kDebrisSlot);
+    if (debrisActive) {
+        fx::debris::DebrisFrame debrisFrame;
+        debrisFrame.row = debrisRow;
+        debrisFrame.amount = ParamValue(fx::params::kDebris, 0.f);
+        debrisFrame.collide = ParamValue(fx::params::kCollide, 1.f);
+        debrisFrame.ground = ParamValue(fx::params::kGround, 1.f);
+        debrisFrame.inertia = ParamValue(fx::params::kInertia, 1.f);
+        debrisFrame.maskField = fields.mask.texture;
+        debrisFrame.physField = fields.physics.texture;
+        debrisFrame.useMotion = fields.motion != nullptr;
+        debrisFrame.motionField = fields.motion ? fields.motion->texture : 0;
+        debris.Run(frame, glState, debrisFrame);
+    }
 
     PassTimer::Report(scale, internal.width, internal.height);
     perfLog.EndFrame(frame.host.width, frame.host.height, scale);

@@ -452,6 +452,16 @@ TEST_F(ZythRender, BenchTimesTheModuleBesideACopyPassWithItsPassGroups) {
     EXPECT_FALSE(benchRow(run.out, "fields")) << run.out;
 }
 
+// With a debris material the whole debris frame shows in its own slot.
+TEST_F(ZythRender, BenchShowsTheDebrisFrameInItsSlot) {
+    Outcome run =
+        Render({"--bench", "--size", "64x16", "--frames", "1", "--set", "Material=Sparks"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::optional<double> debris = benchRow(run.out, "debris");
+    ASSERT_TRUE(debris) << run.out;
+    EXPECT_GT(*debris, 0.0) << run.out;
+}
+
 // ffprobe's view of a file's first video stream, "key" -> "value"; frames counted by decoding.
 std::map<std::string, std::string> probe(const fs::path& file, const fs::path& scratch) {
     const fs::path report = scratch / "probe.txt";

@@ -1,0 +1,34 @@
+#include "debris/DebrisAtlasPass.h"
+
+#include "debris/DebrisAtlasShader.h"
+#include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisPassDraw.h"
+#include "framework/shaders/PassShaders.h"
+
+#include <string>
+
+namespace fx::debris {
+
+bool DebrisAtlasPass::Build() {
+    const std::string fragment =
+        std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisAtlasFS;
+    return program.Compile(fx::kPassThroughVertex, fragment);
+}
+
+void DebrisAtlasPass::Release() {
+    program.FreeGLResources();
+}
+
+void DebrisAtlasPass::Run(const DebrisAtlasInput& input, const ffglex::FFGLScreenQuad& quad) {
+    if (!Built())
+        return;
+    program.Use();
+    program.Set("aspect", input.aspect);
+    DrawPass(program, quad,
+             {{"fxTex", kCaptureUnit, input.capture},
+              {"prevAtlas", kPreviousAtlasUnit, input.previousAtlas},
+              {"s0Tex", kState0Unit, input.state0},
+              {"s2Tex", kState2Unit, input.state2}});
+}
+
+} // namespace fx::debris

@@ -1,0 +1,48 @@
+#include "debris/DebrisRenderPass.h"
+
+#include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisPassDraw.h"
+#include "debris/DebrisRenderShader.h"
+#include "framework/shaders/PassShaders.h"
+
+#include <string>
+
+namespace fx::debris {
+
+bool DebrisRenderPass::Build() {
+    const std::string fragment =
+        std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisRenderFS;
+    return program.Compile(fx::kPassThroughVertex, fragment);
+}
+
+void DebrisRenderPass::Release() {
+    program.FreeGLResources();
+}
+
+void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
+    if (!Built())
+        return;
+    program.Use();
+    program.Set("lastDt", input.lastDt);
+    program.Set("aspect", input.aspect);
+    program.Set("ptime", input.ptime);
+    const DebrisLook& look = input.look;
+    program.Set("mLife", look.mLife);
+    program.Set("mStretch", look.mStretch);
+    program.Set("mExpand", look.mExpand);
+    program.Set("mTwinkle", look.mTwinkle);
+    program.Set("mAdditive", look.mAdditive);
+    program.Set("mQuant", look.mQuant);
+    program.Set("mFlutA", look.mFlutA);
+    program.Set("mFlutW", look.mFlutW);
+    program.Set("mShape", look.mShape);
+    DrawPass(program, quad,
+             {{"fxTex", kCaptureUnit, input.capture},
+              {"atlasTex", kAtlasUnit, input.atlas},
+              {"s0Tex", kState0Unit, input.states[0]},
+              {"s1Tex", kState0Unit + 1, input.states[1]},
+              {"s2Tex", kState0Unit + 2, input.states[2]},
+              {"s3Tex", kState0Unit + 3, input.states[3]}});
+}
+
+} // namespace fx::debris

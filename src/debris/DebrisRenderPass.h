@@ -1,0 +1,50 @@
+#pragma once
+#include "sdk/ffglex/FFGLScreenQuad.h"
+#include "sdk/ffglex/FFGLShader.h"
+
+namespace fx::debris {
+
+// The material fields the render pass reads, each sent to the uniform of the same name.
+struct DebrisLook {
+    float mLife = 0.f;
+    float mStretch = 0.f;
+    float mExpand = 0.f;
+    float mTwinkle = 0.f;
+    float mAdditive = 0.f;
+    float mQuant = 0.f;
+    float mFlutA = 0.f;
+    float mFlutW = 0.f;
+    int mShape = 0;
+};
+
+// What one render draw reads: GL texture names, the frame's timing and the material's look.
+struct DebrisRenderInput {
+    GLuint capture = 0;        // the effect output (fxTex), sampled filtered at uv
+    GLuint atlas = 0;          // the current atlas (atlasTex)
+    GLuint states[4] = {};     // current states 0..3 (s0Tex..s3Tex)
+    float lastDt = 1.f / 60.f; // the frame step (s)
+    float aspect = 1.f;        // width / height of the internal render size
+    float ptime = 0.f;         // the debris clock (s)
+    DebrisLook look;
+};
+
+// Draws the frame's final picture: the effect output with every live piece in front of or
+// behind it. The caller binds the host's framebuffer and sets the host's viewport; the effect
+// output is upsampled when it is smaller.
+class DebrisRenderPass {
+public:
+    static constexpr GLuint kCaptureUnit = 0;
+    static constexpr GLuint kAtlasUnit = 1;
+    static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
+
+    bool Build();
+    void Release();
+    bool Built() const { return program.IsReady(); }
+    // Draws the full-screen quad; leaves texture unit 0 active and no program in use.
+    void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
+
+private:
+    ffglex::FFGLShader program;
+};
+
+} // namespace fx::debris

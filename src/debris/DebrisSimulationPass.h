@@ -1,0 +1,47 @@
+#pragma once
+// The debris simulation program: advances the 96 pieces by one frame step and spawns new ones
+// on the moving outline. Drawn four times per frame, once per state texture it writes.
+#include "debris/DebrisMaterial.h"
+#include "sdk/ffglex/FFGLScreenQuad.h"
+#include "sdk/ffglex/FFGLShader.h"
+
+namespace fx::debris {
+
+constexpr int kPieceCount = 96;
+constexpr int kStateCount = 4;
+
+struct DebrisSimulationTextures {
+    GLuint capture = 0;             // this frame's effect output (fxTex)
+    GLuint state[kStateCount] = {}; // current states 0..3
+    GLuint physField = 0;           // body velocity in rg, uv per s
+    GLuint maskField = 0;           // r coverage, g small blur, b large blur
+    GLuint motionField = 0;         // r motion history; the mask field when not used
+};
+
+struct DebrisSimulationUniforms {
+    float dt = 1.f / 60.f;
+    float amount = 0.f;  // Debris
+    float inertia = 1.f; // Inertia
+    float seed = 1.f;
+    float aspect = 1.f;
+    bool useMotion = false;
+    float floor = 0.f;         // Ground, the shader's mFloor
+    DebrisMaterial material{}; // with mCollide already scaled by Collide
+};
+
+class DebrisSimulationPass {
+public:
+    bool Build();
+    void Release();
+    bool IsReady() const { return program.IsReady(); }
+
+    // Draws the state `stage` (0..3) of the next step into the bound framebuffer; the caller
+    // binds the stage's 96 x 1 target and its viewport.
+    void Run(int stage, const DebrisSimulationTextures& textures,
+             const DebrisSimulationUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
+
+private:
+    ffglex::FFGLShader program;
+};
+
+} // namespace fx::debris

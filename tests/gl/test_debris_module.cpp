@@ -1,0 +1,246 @@
+// Debris through the shipped module's entry point: pieces of the synthetic dancer thrown off
+// its moving outline, kept while debris is off and across a resize, kept apart between two
+// instances, and drawn at the host's size whatever the render scale. Every test also checks,
+// on tear-down, that each call handed the host's GL state back.
+#include "SyntheticDancer.h"
+#include "support/ModuleFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using testing_support::ModuleTest;
+using testing_support::SolidImage;
+
+namespace {
+
+// A wide frame keeps the analysis field small (480 x 120), so frames stay quick.
+const int kWidth = 200, kHeight = 50;
+const double kFrameTime = 1.0 / 30.0;
+const float kSolid = 3, kSparks = 9, kNone = 0;
+const float kPerson = 1; // Scope: the outline pieces fly off is the person mask's
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<float> rgba;
+};
+
+// Pixels where two pictures of one size differ by more than `threshold` in some channel.
+int DifferingPixels(const Picture& a, const Picture& b, float threshold = 0.1f) {
+    int count = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        float d = 0.f;
+        for (size_t c = 0; c < 4; ++c)
+            d = std::max(d, std::fabs(a.rgba[i + c] - b.rgba[i + c]));
+        count += d > threshold;
+    }
+    return count;
+}
+
+float MaxDifference(const Picture& a, const Picture& b) {
+    float d = 0.f;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        d = std::max(d, std::fabs(a.rgba[i] - b.rgba[i]));
+    return d;
+}
+
+class DebrisModule : public ModuleTest {
+protected:
+    void SetUp() override { LoadModule(testing_support::ShippedModulePath()); }
+
+    void TearDown() override {
+        for (void* instance : instances)
+            EXPECT_TRUE(host->Deinstantiate(instance));
+        instances.clear();
+        ModuleTest::TearDown();
+    }
+
+    void* NewInstance(float material, int width = kWidth, int height = kHeight) {
+        void* instance = host->Instantiate(width, height);
+        EXPECT_NE(instance, nullptr);
+        if (instance) {
+            instances.push_back(instance);
+            Set(instance, "Material", material);
+            Set(instance, "Scope", kPerson);
+        }
+        return instance;
+    }
+
+    void Set(void* instance, const char* name, float value) {
+        EXPECT_TRUE(host->SetParameter(instance, ParamIndex(name), value)) << name;
+    }
+
+    // One frame of `image` at host time `seconds`, drawn into a fresh target of the image's size.
+    Picture Frame(void* instance, const hostkit::Image& image, double seconds) {
+        Picture picture;
+        hostkit::HostTexture input;
+        hostkit::HostFramebuffer target;
+        EXPECT_TRUE(input.Create(image));
+        EXPECT_TRUE(target.Create(image.width, image.height, GL_RGBA8));
+        EXPECT_TRUE(host->SetTime(instance, seconds));
+        EXPECT_TRUE(host->Process(instance, &input, target));
+        picture.width = image.width;
+        picture.height = image.height;
+        picture.rgba = target.ReadFloat();
+        return picture;
+    }
+
+    // Frames first .. last - 1 of the dancing figure, one every 1/30 s; the last picture.
+    Picture Dance(void* instance, int first, int last, int width = kWidth, int height = kHeight) {
+        Picture picture;
+        for (int n = first; n < last; ++n)
+            picture = Frame(instance, zyth_render::DancerFrame(width, height, n * kFrameTime),
+                            n * kFrameTime);
+        return picture;
+    }
+
+    std::vector<void*> instances;
+};
+
+// An empty, fully transparent picture: no person, so no outline to be born from and no body
+// to hit, and every piece in view.
+hostkit::Image Empty(int width = kWidth, int height = kHeight) {
+    return SolidImage(width, height, 0.f, 0.f, 0.f, 0.f);
+}
+
+TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
+    void* sparks = NewInstance(kSparks);
+    void* plain = NewInstance(kNone);
+    int moving = 0;
+    for (int n = 0; n < 12; ++n) {
+        hostkit::Image image = zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime);
+        moving = DifferingPixels(Frame(sparks, image, n * kFrameTime),
+                                 Frame(plain, image, n * kFrameTime));
+    }
+    EXPECT_GT(moving, 10) << "no pieces after 12 frames of dancing";
+
+    void* stillSparks = NewInstance(kSparks);
+    void* stillPlain = NewInstance(kNone);
+    const hostkit::Image pose = zyth_render::DancerFrame(kWidth, kHeight, 0.25);
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        EXPECT_LE(MaxDifference(Frame(stillSparks, pose, n * kFrameTime),
+                                Frame(stillPlain, pose, n * kFrameTime)),
+                  1.5f / 255.f);
+    }
+}
+
+// Pieces stand still while debris is off: an instance switched off for a few frames and on
+// again draws what an instance that was never off draws.
+TEST_F(DebrisModule, SwitchingDebrisOffAndOnKeepsThePiecesWhereTheyWere) {
+    void* paused = NewInstance(kSolid);
+    void* steady = NewInstance(kSolid);
+    void* plain = NewInstance(kNone);
+    for (void* instance : {paused, steady, plain}) {
+        Set(instance, "Edge_Smooth", 0.f); // the mask field follows the picture at once
+        Set(instance, "Debris", 1.f);
+        Dance(instance, 0, 12);
+    }
+    const double last = 11 * kFrameTime, next = 12 * kFrameTime;
+
+    // Off: the host repeats its last time, so the frame after has the same step as `steady`'s.
+    Set(paused, "Debris", 0.f);
+    for (int n = 0; n < 5; ++n)
+        Frame(paused, Empty(), last);
+    Set(paused, "Debris", 1.f);
+
+    Picture resumed = Frame(paused, Empty(), next);
+    Picture reference = Frame(steady, Empty(), next);
+    Picture none = Frame(plain, Empty(), next);
+    EXPECT_GT(DifferingPixels(reference, none), 10) << "no pieces in view";
+    EXPECT_LE(MaxDifference(resumed, reference), 1.5f / 255.f);
+}
+
+// Where a debris frame differs from the same frame without debris: how many pixels, and
+// their centroid in uv.
+struct Coverage {
+    int count = 0;
+    double u = 0.0, v = 0.0;
+};
+
+Coverage PieceCoverage(const Picture& p, const Picture& none) {
+    Coverage c;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+            float d = 0.f;
+            for (size_t k = 0; k < 4; ++k)
+                d = std::max(d, std::fabs(p.rgba[i + k] - none.rgba[i + k]));
+            if (d > 0.1f) {
+                ++c.count;
+                c.u += (x + 0.5) / p.width;
+                c.v += (y + 0.5) / p.height;
+            }
+        }
+    if (c.count > 0) {
+        c.u /= c.count;
+        c.v /= c.count;
+    }
+    return c;
+}
+
+TEST_F(DebrisModule, ResizeKeepsThePieces) {
+    void* resized = NewInstance(kSolid);
+    void* kept = NewInstance(kSolid);
+    void* plain = NewInstance(kNone);
+    void* plainLarge = NewInstance(kNone, 2 * kWidth, 2 * kHeight);
+    for (void* instance : {resized, kept, plain}) {
+        Set(instance, "Edge_Smooth", 0.f);
+        Set(instance, "Debris", 1.f);
+        Dance(instance, 0, 12);
+    }
+    const double next = 12 * kFrameTime;
+    ASSERT_TRUE(host->Resize(resized, 2 * kWidth, 2 * kHeight));
+    Picture large = Frame(resized, Empty(2 * kWidth, 2 * kHeight), next);
+    Picture small = Frame(kept, Empty(), next);
+    Picture largeNone = Frame(plainLarge, Empty(2 * kWidth, 2 * kHeight), next);
+    Picture smallNone = Frame(plain, Empty(), next);
+
+    // Same aspect: the same pieces cover about four times the pixels, around the same place.
+    Coverage l = PieceCoverage(large, largeNone), s = PieceCoverage(small, smallNone);
+    ASSERT_GT(s.count, 10);
+    EXPECT_GT(l.count, 2 * s.count);
+    EXPECT_LT(l.count, 8 * s.count);
+    EXPECT_NEAR(l.u, s.u, 0.03);
+    EXPECT_NEAR(l.v, s.v, 0.03);
+}
+
+// Instances on one context share the capture target, which lives only within each frame
+// call: interleaved with another instance, an instance draws exactly what it draws alone.
+TEST_F(DebrisModule, TwoInstancesKeepTheirOwnPieces) {
+    void* alone = NewInstance(kSparks);
+    Picture solo = Dance(alone, 0, 12);
+
+    void* first = NewInstance(kSparks);
+    void* second = NewInstance(kSparks);
+    Picture a, b;
+    for (int n = 0; n < 12; ++n) {
+        a = Dance(first, n, n + 1);
+        b = Frame(second, zyth_render::DancerFrame(kWidth, kHeight, 0.4 + n * kFrameTime),
+                  n * kFrameTime);
+    }
+    EXPECT_LE(MaxDifference(a, solo), 1.5f / 255.f);
+    EXPECT_GT(DifferingPixels(a, b), 20);
+}
+
+// Below full scale the debris render pass is the frame's only draw into the host's picture:
+// without pieces it shows the reduced effect output as the blit would.
+TEST_F(DebrisModule, ReducedRenderScaleIsUpsampledByTheDebrisDraw) {
+    const float half = 3;
+    void* sparks = NewInstance(kSparks);
+    void* plain = NewInstance(kNone);
+    Set(sparks, "Render_Scale", half);
+    Set(plain, "Render_Scale", half);
+    const hostkit::Image pose = zyth_render::DancerFrame(kWidth, kHeight, 0.25);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_LE(
+            MaxDifference(Frame(sparks, pose, n * kFrameTime), Frame(plain, pose, n * kFrameTime)),
+            1.5f / 255.f);
+
+    Picture moving = Dance(sparks, 3, 15);
+    Picture withoutPieces = Dance(plain, 3, 15);
+    EXPECT_GT(DifferingPixels(moving, withoutPieces), 20);
+}
+
+} // namespace
