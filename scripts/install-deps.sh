@@ -7,6 +7,7 @@ packages=(
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev libcli11-dev libgtest-dev
   ffmpeg
+  clang libclang-rt-14-dev
 )
 
 missing=()

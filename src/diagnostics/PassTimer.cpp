@@ -4,52 +4,68 @@
 #include "sdk/ffglex/GL.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace diagnostics {
 
 namespace {
-struct TimerState {
-    bool enabled = platform::environmentVariable("FX_PASS_TIMES", nullptr);
-    bool queriesMade = false;
+// Query names belong to the context that made them, so each context the frames run on gets
+// its own set; they stay until the module unloads.
+struct ContextQueries {
+    void* context = nullptr;
     GLuint queries[kPassSlotCount] = {};
     bool pending[kPassSlotCount] = {};
     int active = -1;
+};
+
+struct TimerState {
+    bool enabled = platform::environmentVariable("FX_PASS_TIMES", nullptr);
+    std::vector<ContextQueries> contexts;
     double sums[kPassSlotCount] = {};
     int frames = 0;
 };
 
 // Read when the module loads.
 TimerState s_timer;
+
+ContextQueries& currentQueries() {
+    void* context = platform::currentGLContext();
+    for (ContextQueries& queries : s_timer.contexts)
+        if (queries.context == context)
+            return queries;
+    ContextQueries& made = s_timer.contexts.emplace_back();
+    made.context = context;
+    glGenQueries(kPassSlotCount, made.queries);
+    return made;
+}
 } // namespace
 
 void PassTimer::Begin(PassSlot slot) {
     if (!s_timer.enabled)
         return;
-    if (!s_timer.queriesMade) {
-        glGenQueries(kPassSlotCount, s_timer.queries);
-        s_timer.queriesMade = true;
-    }
-    if (s_timer.active >= 0)
+    ContextQueries& timer = currentQueries();
+    if (timer.active >= 0)
         glEndQuery(GL_TIME_ELAPSED);
-    glBeginQuery(GL_TIME_ELAPSED, s_timer.queries[slot]);
-    s_timer.pending[slot] = true;
-    s_timer.active = slot;
+    glBeginQuery(GL_TIME_ELAPSED, timer.queries[slot]);
+    timer.pending[slot] = true;
+    timer.active = slot;
 }
 
 void PassTimer::Report(float renderScale, int internalWidth, int internalHeight) {
     if (!s_timer.enabled)
         return;
-    if (s_timer.active >= 0) {
+    ContextQueries& timer = currentQueries();
+    if (timer.active >= 0) {
         glEndQuery(GL_TIME_ELAPSED);
-        s_timer.active = -1;
+        timer.active = -1;
     }
     for (int i = 0; i < kPassSlotCount; ++i) {
-        if (!s_timer.pending[i])
+        if (!timer.pending[i])
             continue;
         GLuint64 nanoseconds = 0;
-        glGetQueryObjectui64v(s_timer.queries[i], GL_QUERY_RESULT, &nanoseconds);
+        glGetQueryObjectui64v(timer.queries[i], GL_QUERY_RESULT, &nanoseconds);
         s_timer.sums[i] += static_cast<double>(nanoseconds) / 1e6;
-        s_timer.pending[i] = false;
+        timer.pending[i] = false;
     }
     if (++s_timer.frames % 30 != 0)
         return;

@@ -18,8 +18,11 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     // Given back, whatever the passes bound, when the frame returns.
     const fx::FrameGLState glState;
 
-    const int fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
-                                            static_cast<int>(currentViewport.height));
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    const int fieldHeight =
+        fx::FieldHeight(static_cast<int>(currentViewport.width),
+                        static_cast<int>(currentViewport.height), maxTextureSize);
     if (!EnsureAnalysisTargets(fieldHeight))
         return FF_FAIL;
 

@@ -17,10 +17,10 @@ int RoundHalfAway(double value) {
     return static_cast<int>(rounded);
 }
 
-int FieldHeight(int renderWidth, int renderHeight) {
+int FieldHeight(int renderWidth, int renderHeight, int maxTextureSize) {
     double w = std::max(1, renderWidth);
     double h = std::max(1, renderHeight);
-    return std::max(16, RoundHalfAway(kFieldWidth * h / w));
+    return std::min(std::max(16, RoundHalfAway(kFieldWidth * h / w)), std::max(16, maxTextureSize));
 }
 
 float RenderScale(int option, double w, double h) {

@@ -14,8 +14,9 @@ struct Size {
 
 int RoundHalfAway(double value);
 
-// max(16, round(480 * max(1, h) / max(1, w))).
-int FieldHeight(int renderWidth, int renderHeight);
+// max(16, round(480 * max(1, h) / max(1, w))), but never above the GL's largest texture side:
+// outputs more than about 34 times taller than wide would ask for more.
+int FieldHeight(int renderWidth, int renderHeight, int maxTextureSize);
 
 // The scale for a Render_Scale option index (already rounded) and a viewport; "Auto" and any
 // unknown index pick the automatic scale.

@@ -59,6 +59,10 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
             history.member[0].Release();
             return hostInput;
         }
+        // The reveal trail compares with the member not yet written, and the stabiliser takes
+        // colour from it where the picture is transparent: neither may see what the GL left in
+        // new memory.
+        history.Clear();
     }
 
     // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
@@ -91,6 +95,8 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
             trail.Release();
             return;
         }
+        // The trail decays what it holds even while warming up.
+        trail.Clear();
     }
     const float decayParam = std::clamp(settings.motionDecay, 0.f, 0.999f);
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));

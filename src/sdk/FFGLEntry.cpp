@@ -4,7 +4,11 @@
 #include "sdk/FFGLPluginInfo.h"
 #include "sdk/GLLoader.h"
 
+#include "platform/Platform.h"
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -12,6 +16,16 @@ namespace {
 CFFGLPlugin* s_prototype = nullptr;
 // Stored for the host's sake; the module logs through its own facility.
 FFLogCallback s_logCallback = nullptr;
+// The IDs handed out by instantiation and not yet deinstantiated. An instance call is only
+// followed through an ID found here: a stale or made-up ID fails without being dereferenced.
+std::vector<void*> s_liveInstances;
+
+CFFGLPlugin* liveInstance(void* id) {
+    if (!id ||
+        std::find(s_liveInstances.begin(), s_liveInstances.end(), id) == s_liveInstances.end())
+        return nullptr;
+    return static_cast<CFFGLPlugin*>(id);
+}
 
 FFMixed result(uint32_t value) {
     FFMixed mixed{};
@@ -68,7 +82,8 @@ FFResult deinitialise() {
 }
 
 FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
-    if (!viewport || !ensurePrototype())
+    // Without the host's context nothing GL can be made, nor the loader tried.
+    if (!viewport || !platform::currentGLContext() || !ensurePrototype())
         return result(FF_FAIL);
     CFFGLPlugin* created = nullptr;
     if (CFFGLPluginInfo::Current()->CreateInstance(&created) != FF_SUCCESS || !created) {
@@ -84,9 +99,12 @@ FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
     }
     if (!ffgl::LoadGLEntryPointsOnce())
         return result(FF_FAIL);
+    // Room for the new ID first, so that recording it cannot fail once GL objects exist.
+    s_liveInstances.reserve(s_liveInstances.size() + 1);
     // A failed GL initialisation has already released what it made.
     if (instance->InitGL(viewport) != FF_SUCCESS)
         return result(FF_FAIL);
+    s_liveInstances.push_back(instance.get());
     return pointerResult(instance.release());
 }
 
@@ -154,7 +172,8 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
 }
 
 // Codes that act on the instance the host passes.
-FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
+FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
+    CFFGLPlugin* instance = liveInstance(instanceID);
     if (!instance)
         return result(FF_FAIL);
     switch (code) {
@@ -181,6 +200,8 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         return result(instance->ProcessOpenGL(frame));
     }
     case FF_DEINSTANTIATE_GL: {
+        s_liveInstances.erase(
+            std::find(s_liveInstances.begin(), s_liveInstances.end(), instanceID));
         FFResult released = instance->DeInitGL();
         delete instance;
         return result(released);
@@ -231,7 +252,6 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
 }
 
 FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
-    auto* instance = static_cast<CFFGLPlugin*>(instanceID);
     switch (code) {
     case FF_GET_INFO:
     case FF_GET_EXTENDED_INFO: {
@@ -258,7 +278,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     case FF_INSTANTIATE_GL:
         return instantiateGL(static_cast<const FFGLViewportStruct*>(input.PointerValue));
     default:
-        return instanceCall(code, input, instance);
+        return instanceCall(code, input, instanceID);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sdk/GLLoader.h"
 
+#include "platform/Platform.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/GL.h"
 
@@ -25,6 +26,10 @@ bool coreEntryPointsPresent() {
 bool LoadGLEntryPointsOnce() {
     if (s_loaderState != LoaderState::NotTried)
         return s_loaderState == LoaderState::Loaded;
+    // Without a context the loader cannot succeed; that says nothing about the host's
+    // context, so it is not remembered.
+    if (!platform::currentGLContext())
+        return false;
     glewExperimental = GL_TRUE;
     GLenum result = glewInit();
     // Under EGL, GLEW's GLX-flavoured initialisation reports the missing GLX display after

@@ -73,24 +73,32 @@ TEST_F(HostRobustness, ParameterIndicesOutOfRangeFail) {
               FF_FAIL);
 }
 
-TEST_F(HostRobustness, NonFiniteValuesAndBadOptionIndices) {
+TEST_F(HostRobustness, NonFiniteValuesAreRefusedAndBadOptionIndicesSelectTheFirst) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     uint32_t palette = ParamIndex("Palette");
-    for (float bad : {nan, inf, -inf, 4.f, 1e30f, -1.f}) {
+    for (float bad : {4.f, 1e30f, -1.f}) {
         ASSERT_TRUE(host->SetParameter(instance, palette, 2.f));
         ASSERT_TRUE(host->SetParameter(instance, palette, bad));
         EXPECT_EQ(host->GetParameter(instance, palette), 0.f) << bad;
     }
-    // Range values are stored as sent; their display text and a frame stay defined.
-    uint32_t glow = ParamIndex("Glow");
+    // A value that is not a number never reaches a parameter: it stays as it was.
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(testing_support::SolidImage(16, 9, 0.5f, 0.5f, 0.5f, 1.f)));
     hostkit::HostFramebuffer target;
     ASSERT_TRUE(target.Create(16, 9));
-    for (float odd : {nan, inf, -inf}) {
-        ASSERT_TRUE(host->SetParameter(instance, glow, odd));
-        EXPECT_FALSE(host->ParameterDisplay(instance, glow).empty());
+    const struct {
+        const char* name;
+        float kept;
+    } cases[] = {{"Palette", 2.f}, {"Glow", 0.25f}, {"Inertia", 0.75f}, {"Studio_3D", 0.5f}};
+    for (const auto& c : cases) {
+        uint32_t index = ParamIndex(c.name);
+        ASSERT_TRUE(host->SetParameter(instance, index, c.kept));
+        for (float odd : {nan, -nan, inf, -inf}) {
+            EXPECT_FALSE(host->SetParameter(instance, index, odd)) << c.name << " " << odd;
+            EXPECT_EQ(host->GetParameter(instance, index), c.kept) << c.name << " " << odd;
+        }
+        EXPECT_FALSE(host->ParameterDisplay(instance, index).empty());
         EXPECT_TRUE(host->Process(instance, &input, target));
     }
 }
@@ -112,13 +120,13 @@ TEST_F(HostRobustness, BadTimesAndViewportsAreTaken) {
     for (double t : times)
         EXPECT_TRUE(host->SetTime(instance, t));
     EXPECT_TRUE(host->Resize(instance, 0, 0));
-    // An absurd render size makes the analysis impossible: the frame fails cleanly.
+    // An absurd render size is taken too (its frame draws with the analysis field at the GL's
+    // largest texture, as far taller than wide outputs do); the next size works as ever.
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(testing_support::SolidImage(8, 8, 0.5f, 0.5f, 0.5f, 1.f)));
     hostkit::HostFramebuffer target;
     ASSERT_TRUE(target.Create(8, 8));
     EXPECT_TRUE(host->Resize(instance, 1, 2000000000));
-    EXPECT_FALSE(host->Process(instance, &input, target));
     EXPECT_TRUE(host->Resize(instance, 8, 8));
     EXPECT_TRUE(host->Process(instance, &input, target));
     EXPECT_EQ(host->Call(FF_SET_SAMPLERATE, 48000u, instance, "sample rate").UIntValue, FF_SUCCESS);

@@ -87,7 +87,7 @@ void main()
     vec2 sv = previousSpring.rg + (-k * previousPhysics.ba - c * previousSpring.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(previousPhysics.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    fragColor = fxFinite(stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
 }
 )GLSL";
 

@@ -4,14 +4,21 @@
 
 namespace {
 
-TEST(FrameSizes, FieldHeightFollowsTheAspectWithAFloor) {
+TEST(FrameSizes, FieldHeightFollowsTheAspectWithAFloorAndTheLargestTexture) {
     struct Case {
-        int w, h, fieldHeight;
+        int w, h, maxTexture, fieldHeight;
     };
-    for (Case c : {Case{0, 0, 480}, Case{3840, 100, 16}, Case{1920, 1080, 270},
-                   Case{1280, 720, 270}, Case{1080, 1920, 853}, Case{320, 40, 60}, Case{960, 1, 16},
-                   Case{640, 361, 271}, Case{1, 2000000000, 2147483647}})
-        EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.fieldHeight) << c.w << "x" << c.h;
+    const int gl = 16384;
+    for (Case c : {Case{0, 0, gl, 480}, Case{3840, 100, gl, 16}, Case{1920, 1080, gl, 270},
+                   Case{1280, 720, gl, 270}, Case{1080, 1920, gl, 853}, Case{320, 40, gl, 60},
+                   Case{960, 1, gl, 16}, Case{640, 361, gl, 271},
+                   // The tallest outputs the rule serves keep it; beyond, the field stops at
+                   // the largest texture.
+                   Case{1, 34, gl, 16320}, Case{16, 546, gl, 16380}, Case{16, 547, gl, 16384},
+                   Case{1, 35, gl, 16384}, Case{16, 8192, gl, 16384}, Case{16, 8192, 8192, 8192},
+                   Case{1, 2000000000, gl, 16384}, Case{1, 2000000000, 2147483647, 2147483647}})
+        EXPECT_EQ(fx::FieldHeight(c.w, c.h, c.maxTexture), c.fieldHeight)
+            << c.w << "x" << c.h << " within " << c.maxTexture;
 }
 
 TEST(FrameSizes, RenderScaleOptionsAndTheAutomaticRule) {

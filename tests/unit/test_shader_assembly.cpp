@@ -184,7 +184,8 @@ TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {
         {out.preText, "#define FX_PRE 1\n",
          "fragColor = clamp(fxPre(i_uv / maxUV), -65000.0, 65000.0);"},
         {out.stateText, "#define FX_STATE 1\n",
-         "fragColor = clamp(fxState(i_uv / maxUV), 0.0, 65000.0);"},
+         "vec4 s = fxState(i_uv / maxUV); fragColor = clamp(mix(s, vec4(0.0), "
+         "equal(floatBitsToUint(s) & uvec4(0x7F800000u), uvec4(0x7F800000u))), 0.0, 65000.0);"},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.define);

@@ -12,6 +12,8 @@ public:
     static std::unique_ptr<GLContext> Create(std::string* error);
     virtual ~GLContext() = default;
     virtual bool MakeCurrent() = 0;
+    // Leaves this thread with no current context.
+    virtual bool ReleaseCurrent() = 0;
     // The platform's handle of this context, as the module's context key sees it.
     virtual void* Handle() const = 0;
 };

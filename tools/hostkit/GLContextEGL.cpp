@@ -31,6 +31,9 @@ public:
     bool MakeCurrent() override {
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
     }
+    bool ReleaseCurrent() override {
+        return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    }
     void* Handle() const override { return context; }
 
 private:

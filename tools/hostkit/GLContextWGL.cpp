@@ -33,6 +33,7 @@ public:
         DestroyWindow(window);
     }
     bool MakeCurrent() override { return wglMakeCurrent(dc, context) == TRUE; }
+    bool ReleaseCurrent() override { return wglMakeCurrent(nullptr, nullptr) == TRUE; }
     void* Handle() const override { return context; }
 
     // A legacy context first: wglCreateContextAttribsARB can only be looked up with a context

@@ -14,7 +14,7 @@ void main()
     vec4 c = texture(curTex, uv);
     vec4 p = texture(prevTex, uv);
     vec4 k = fxStabiliseShare(newShare, abs(c - p), 0.06, 0.35);
-    fragColor = warm > 0.5 ? mix(p, c, k) : c;
+    fragColor = fxFinite(warm > 0.5 ? mix(p, c, k) : c);
 }
 )GLSL";
 

@@ -20,7 +20,7 @@ void main()
         rgb = c.rgb / c.a;
     else if (p.a > 0.001)
         rgb = p.rgb / p.a;
-    fragColor = vec4(rgb * as, as);
+    fragColor = fxFinite(vec4(rgb * as, as));
 }
 )GLSL";
 

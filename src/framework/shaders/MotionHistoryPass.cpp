@@ -26,7 +26,7 @@ void main()
                        texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
                        texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
     float hist = max(raw, mix(p.r, nb, 0.5) * decay);
-    fragColor = vec4(hist, raw, Lc, 1.0);
+    fragColor = fxFinite(vec4(hist, raw, Lc, 1.0));
 }
 )GLSL";
 

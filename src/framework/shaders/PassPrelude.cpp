@@ -24,6 +24,16 @@ vec4 fxInputTap(sampler2D tex, vec2 p, vec2 fieldTexel, vec2 maxUV, int i)
     return texture(tex, clamp(clamp(p + taps[i], 0.0, 1.0) * maxUV, halfTexel, hi));
 }
 
+// What a pass writes into a target it reads again next frame. A component that is not finite
+// would stay in the history for good, so it is written as 0; a finite value beyond the half
+// float range would turn infinite in a 16-bit target, so it is held at the largest one.
+// Told by the exponent bits, which no float optimisation of the compiler can assume away.
+vec4 fxFinite(vec4 c)
+{
+    bvec4 bad = equal(floatBitsToUint(c) & uvec4(0x7F800000u), uvec4(0x7F800000u));
+    return clamp(mix(c, vec4(0.0), bad), -65504.0, 65504.0);
+}
+
 // The share of the new value a stabiliser takes: newShare, and more where the value changed
 // by more than lo, all of it from hi.
 float fxStabiliseShare(float newShare, float change, float lo, float hi)

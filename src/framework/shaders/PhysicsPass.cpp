@@ -78,8 +78,8 @@ void main()
     vec2 sv = previousSpring.rg + (-k * previousPhysics.ba - c * previousSpring.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(previousPhysics.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = vec4(sv * warm, F.g, F.a);
-    fragPhysics = vec4(vel, D * warm);
+    fragColor = fxFinite(vec4(sv * warm, F.g, F.a));
+    fragPhysics = fxFinite(vec4(vel, D * warm));
 }
 )GLSL";
 

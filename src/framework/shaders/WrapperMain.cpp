@@ -30,20 +30,30 @@ void main() {
     }
 #endif
     fxMainZyth();
+    // The relighting, the reveal and the overlay compose after the effect's own safePM; when
+    // one of them ran, the result leaves through safePM again, so the host gets valid
+    // premultiplied colour (a valid pixel passes unchanged).
+    bool composed = false;
 #if FX_MAKE_3D
-    if (Studio_3D > 0.001)
+    if (Studio_3D > 0.001) {
         fragColor = make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7);
+        composed = true;
+    }
 #endif
 #if FX_MOTION_REVEAL
     if (Motion_Mode > 0.5 && Motion > 0.001) {
         // The trail covers the whole input texture, so it takes the input's coordinate.
         float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+        composed = true;
     }
 #endif
 #if FX_BRAND
     fragColor = brandScreen(fragColor, uv0);
+    composed = true;
 #endif
+    if (composed)
+        fragColor = safePM(fragColor);
 }
 )GLSL";
 

@@ -16,6 +16,10 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
         return false;
 
     GLenum pixelType = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    // Failure is read from the objects themselves, never from glGetError: an error the host
+    // left pending is neither mistaken for this creation's nor taken from the host.
+    GLint allocatedWidth = 0;
+    GLint allocatedHeight = 0;
     glGenTextures(1, &texture);
     {
         ScopedTextureBinding bindTexture(GL_TEXTURE_2D, texture);
@@ -25,15 +29,19 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // A refused or failed allocation leaves level 0 without an image.
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &allocatedWidth);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &allocatedHeight);
     }
     glGenFramebuffers(1, &fbo);
-    GLenum status;
+    GLenum status = 0;
     {
         ScopedFBOBinding bindFbo(fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
-    if (status != GL_FRAMEBUFFER_COMPLETE || glGetError() == GL_OUT_OF_MEMORY) {
+    if (!texture || !fbo || allocatedWidth != newWidth || allocatedHeight != newHeight ||
+        status != GL_FRAMEBUFFER_COMPLETE) {
         Release();
         return false;
     }

@@ -49,7 +49,7 @@ public:
     }
 
     uint32_t GetType() const override { return FF_TYPE_OPTION; }
-    // An index that is not one of the options (beyond them, negative, NaN) selects option 0.
+    // An index that is not one of the options (beyond them, negative) selects option 0.
     void SetValue(float newValue) override {
         bool valid = newValue >= 0.f && newValue < static_cast<float>(options.size());
         value = valid ? newValue : 0.f;

@@ -1,7 +1,10 @@
 #include "sdk/ffglqs/Plugin.h"
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
+#include "sdk/ffglex/FFGLTextureCheck.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -91,7 +94,21 @@ FFResult Plugin::DeInitGL() {
     return FF_SUCCESS;
 }
 
+bool Plugin::InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const {
+    if (!frame.inputTextures)
+        return true;
+    uint32_t count = std::min(frame.numInputTextures, GetMaxInputs());
+    for (uint32_t i = 0; i < count; ++i)
+        if (frame.inputTextures[i] && !ffglex::IsLive2DTexture(frame.inputTextures[i]->Handle))
+            return false;
+    return true;
+}
+
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    // Before anything changes: a handle that names no 2D texture fails the frame like a
+    // missing input, instead of leaving GL errors behind.
+    if (frame && !InputsAreLiveTextures(*frame))
+        return FF_FAIL;
     clock.Advance(ProcessClockSource(), hostTime);
     if (!shader.IsReady())
         return FF_FAIL;
@@ -117,7 +134,9 @@ void Plugin::SendParams(ffglex::FFGLShader& program) {
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {
-    if (index >= params.size())
+    // A value that is not a number is refused: the parameter keeps the one it had, and nothing
+    // non-finite reaches a uniform or the state the passes keep between frames.
+    if (index >= params.size() || !std::isfinite(value))
         return FF_FAIL;
     params[index]->SetValue(value);
     return FF_SUCCESS;

@@ -45,6 +45,8 @@ protected:
     std::string BuildFragmentSource(const std::string& body) const;
 
     void SendDefaultUniforms(ffglex::FFGLShader& program);
+    // False when one of the frame's input descriptors names no live 2D texture.
+    bool InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const;
     void SendParams(ffglex::FFGLShader& program);
 
     ffglex::FFGLShader shader;

@@ -1,0 +1,218 @@
+// libFuzzer target: the calls a host makes that need no GL. Module info, parameter metadata and
+// element queries go through plugMain; the set, get and display calls of an instance go to a
+// GL-less instance made by the module's factory, as plugMain's instance path hands them on
+// (plugMain itself only follows instance IDs from a GL instantiation, and every ID made up here
+// must fail). Checked after each call: nothing non-finite stored, failures where they are due,
+// texts within their bounds.
+#include "sdk/FFGLEntry.h"
+#include "sdk/FFGLPlugin.h"
+#include "sdk/FFGLPluginInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Takes the fuzzer's bytes in order; zeros once they run out.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : data(data), size(size) {}
+    bool Empty() const { return offset >= size; }
+    template <typename T> T Take() {
+        T value{};
+        if (offset < size)
+            std::memcpy(&value, data + offset, std::min(sizeof(T), size - offset));
+        offset += sizeof(T);
+        return value;
+    }
+    // Mostly a small index, so that valid parameters and elements are hit; else any value.
+    uint32_t Index() {
+        uint8_t choice = Take<uint8_t>();
+        return choice < 240 ? choice % 24 : Take<uint32_t>();
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t offset = 0;
+};
+
+void Require(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+FFMixed UInt(uint32_t value) {
+    FFMixed mixed{};
+    mixed.UIntValue = value;
+    return mixed;
+}
+
+FFMixed Pointer(const void* pointer) {
+    FFMixed mixed{};
+    mixed.PointerValue = const_cast<void*>(pointer);
+    return mixed;
+}
+
+void RequireText(FFMixed answer, size_t limit) {
+    if (answer.UIntValue == FF_FAIL)
+        return;
+    Require(answer.PointerValue != nullptr);
+    Require(strnlen(static_cast<const char*>(answer.PointerValue), limit + 1) <= limit);
+}
+
+void ModuleCall(Bytes& in) {
+    switch (in.Take<uint8_t>() % 12) {
+    case 0:
+        Require(plugMain(FF_GET_INFO, UInt(0), nullptr).PointerValue != nullptr);
+        break;
+    case 1:
+        Require(plugMain(FF_GET_EXTENDED_INFO, UInt(0), nullptr).PointerValue != nullptr);
+        break;
+    case 2:
+        plugMain((in.Take<uint8_t>() & 1) ? FF_INITIALISE_V2 : FF_DEINITIALISE, UInt(0), nullptr);
+        break;
+    case 3:
+        plugMain(FF_GET_NUM_PARAMETERS, UInt(in.Take<uint32_t>()), nullptr);
+        break;
+    case 4:
+        RequireText(plugMain(FF_GET_PARAMETER_NAME, UInt(in.Index()), nullptr), 4096);
+        break;
+    case 5: {
+        FFMixed answer = plugMain(FF_GET_PARAMETER_DEFAULT, UInt(in.Index()), nullptr);
+        Require(answer.UIntValue == FF_FAIL || std::isfinite(ffFloatFromMixed(answer)));
+        break;
+    }
+    case 6:
+        plugMain(FF_GET_PARAMETER_TYPE, UInt(in.Index()), nullptr);
+        break;
+    case 7:
+        plugMain(FF_GET_PLUGIN_CAPS, UInt(in.Index()), nullptr);
+        break;
+    case 8:
+        plugMain(FF_GET_NUM_PARAMETER_ELEMENTS, UInt(in.Index()), nullptr);
+        break;
+    case 9: {
+        GetParameterElementNameStruct query{in.Index(), in.Index()};
+        bool null = in.Take<uint8_t>() < 8;
+        RequireText(
+            plugMain(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(null ? nullptr : &query), nullptr),
+            4096);
+        break;
+    }
+    case 10: {
+        GetParameterElementValueStruct query{in.Index(), in.Index()};
+        plugMain(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&query), nullptr);
+        break;
+    }
+    default: {
+        GetRangeStruct query{in.Index(), {0.f, 0.f}};
+        bool null = in.Take<uint8_t>() < 8;
+        if (plugMain(FF_GET_RANGE, Pointer(null ? nullptr : &query), nullptr).UIntValue ==
+            FF_SUCCESS)
+            Require(std::isfinite(query.range.min) && std::isfinite(query.range.max));
+        break;
+    }
+    }
+}
+
+void InstanceCall(Bytes& in, CFFGLPlugin& instance) {
+    switch (in.Take<uint8_t>() % 9) {
+    case 0: {
+        uint32_t index = in.Index();
+        float value = in.Take<float>();
+        float before = 0.f;
+        bool existed = instance.GetFloatParameter(index, &before);
+        FFResult set = instance.SetFloatParameter(index, value);
+        float after = 0.f;
+        Require(instance.GetFloatParameter(index, &after) == existed);
+        if (!existed || !std::isfinite(value))
+            Require(set == FF_FAIL);
+        if (existed && !std::isfinite(value))
+            Require(std::memcmp(&before, &after, sizeof after) == 0);
+        if (existed)
+            Require(std::isfinite(after));
+        break;
+    }
+    case 1: {
+        float value = 0.f;
+        if (instance.GetFloatParameter(in.Index(), &value))
+            Require(std::isfinite(value));
+        break;
+    }
+    case 2: {
+        const char* text = instance.GetParameterDisplay(in.Index());
+        if (text)
+            Require(strnlen(text, 17) <= 16);
+        break;
+    }
+    case 3:
+        instance.GetParamDisplayName(in.Index());
+        break;
+    case 4: {
+        uint32_t index = in.Index();
+        uint32_t element = in.Index();
+        instance.SetParamElementValue(index, element, in.Take<float>());
+        break;
+    }
+    case 5:
+        instance.GetInputStatus(in.Index());
+        break;
+    case 6:
+        instance.SetTime(in.Take<double>());
+        break;
+    case 7: {
+        float bpm = in.Take<float>();
+        instance.SetBeatInfo(bpm, in.Take<float>());
+        break;
+    }
+    default: {
+        // An ID the module never gave: every instance code fails on it.
+        uintptr_t id = in.Take<uintptr_t>();
+        uint32_t code = in.Take<uint8_t>() % 64;
+        const uint32_t instanceCodes[] = {FF_GET_PARAMETER_DISPLAY,
+                                          FF_SET_PARAMETER,
+                                          FF_GET_PARAMETER,
+                                          FF_GET_IN_PARAMETER_STATUS,
+                                          FF_PROCESS_OPENGL,
+                                          FF_DEINSTANTIATE_GL,
+                                          FF_SET_TIME,
+                                          FF_RESIZE,
+                                          FF_SET_PARAMETER_ELEMENT_VALUE,
+                                          FF_SET_BEATINFO,
+                                          FF_SET_HOSTINFO,
+                                          FF_SET_SAMPLERATE,
+                                          FF_GET_PARAMETER_DISPLAY_NAME};
+        bool isInstanceCode = false;
+        for (uint32_t c : instanceCodes)
+            isInstanceCode = isInstanceCode || c == code;
+        uint8_t record[64] = {};
+        if (isInstanceCode && id != 0)
+            Require(plugMain(code, Pointer(record), reinterpret_cast<void*>(id)).UIntValue ==
+                    FF_FAIL);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes in(data, size);
+    CFFGLPlugin* made = nullptr;
+    if (CFFGLPluginInfo::Current()->CreateInstance(&made) != FF_SUCCESS)
+        __builtin_trap();
+    std::unique_ptr<CFFGLPlugin> instance(made);
+    for (int calls = 0; calls < 256 && !in.Empty(); ++calls) {
+        if (in.Take<uint8_t>() & 1)
+            ModuleCall(in);
+        else
+            InstanceCall(in, *instance);
+    }
+    plugMain(FF_DEINITIALISE, UInt(0), nullptr);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// How many GL objects of each kind live on the current context, found by asking the context
+// about every name: what a leak check compares before and after.
+#include <string>
+
+namespace hostile {
+
+struct LiveGLObjects {
+    int textures = 0;
+    int framebuffers = 0;
+    int renderbuffers = 0;
+    int programs = 0;
+    int shaders = 0;
+    int buffers = 0;
+    int vertexArrays = 0;
+    int queries = 0;
+    int samplers = 0;
+
+    bool operator==(const LiveGLObjects& other) const;
+    bool operator!=(const LiveGLObjects& other) const { return !(*this == other); }
+    std::string Describe() const;
+};
+
+LiveGLObjects CountLiveGLObjects();
+
+} // namespace hostile
