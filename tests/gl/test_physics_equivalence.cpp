@@ -114,7 +114,10 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
 
     // A 480 x 120 field; the figure sways and swings its arms.
     const int width = 320, height = 80;
-    const int fieldWidth = fx::kFieldWidth, fieldHeight = fx::FieldHeight(width, height);
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    const int fieldWidth = fx::kFieldWidth,
+              fieldHeight = fx::FieldHeight(width, height, maxTextureSize);
     ffglex::FFGLScreenQuad quad;
     ASSERT_TRUE(quad.Initialise());
     fx::MaskField mask;
