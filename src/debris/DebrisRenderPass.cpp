@@ -1,8 +1,10 @@
 #include "debris/DebrisRenderPass.h"
 
+#include "debris/DebrisBinShader.h"
 #include "debris/DebrisCommonGlsl.h"
 #include "debris/DebrisPassDraw.h"
 #include "debris/DebrisRenderShader.h"
+#include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
 
 #include <string>
@@ -10,13 +12,33 @@
 namespace fx::debris {
 
 bool DebrisRenderPass::Build() {
-    const std::string fragment =
-        std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisRenderFS;
-    return program.Compile(fx::kPassThroughVertex, fragment);
+    const std::string prelude = std::string("#version 410 core\n") + kDebrisCommonGlsl;
+    return program.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
+           binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
+           bins.Create(kBinColumns, kBinRows, GL_RGBA32F);
 }
 
 void DebrisRenderPass::Release() {
     program.FreeGLResources();
+    binProgram.FreeGLResources();
+    bins.Release();
+}
+
+GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
+    fx::BindTarget(bins);
+    binProgram.Use();
+    binProgram.Set("lastDt", input.lastDt);
+    binProgram.Set("aspect", input.aspect);
+    binProgram.Set("mStretch", input.look.mStretch);
+    binProgram.Set("mExpand", input.look.mExpand);
+    binProgram.Set("mFlutA", input.look.mFlutA);
+    binProgram.Set("binTiles", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    DrawPass(binProgram, quad,
+             {{"s0Tex", kState0Unit, input.states[0]},
+              {"s1Tex", kState0Unit + 1, input.states[1]},
+              {"s2Tex", kState0Unit + 2, input.states[2]},
+              {"s3Tex", kState0Unit + 3, input.states[3]}});
+    return bins.texture;
 }
 
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
@@ -42,7 +64,8 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
               {"s0Tex", kState0Unit, input.states[0]},
               {"s1Tex", kState0Unit + 1, input.states[1]},
               {"s2Tex", kState0Unit + 2, input.states[2]},
-              {"s3Tex", kState0Unit + 3, input.states[3]}});
+              {"s3Tex", kState0Unit + 3, input.states[3]},
+              {"binTex", kBinUnit, input.bins}});
 }
 
 } // namespace fx::debris

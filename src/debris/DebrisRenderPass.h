@@ -1,4 +1,5 @@
 #pragma once
+#include "sdk/ffglex/FFGLFBO.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
 
@@ -22,6 +23,7 @@ struct DebrisRenderInput {
     GLuint capture = 0;        // the effect output (fxTex), sampled filtered at uv
     GLuint atlas = 0;          // the current atlas (atlasTex)
     GLuint states[4] = {};     // current states 0..3 (s0Tex..s3Tex)
+    GLuint bins = 0;           // the pieces per screen tile (binTex), from Bin()
     float lastDt = 1.f / 60.f; // the frame step (s)
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
@@ -29,22 +31,30 @@ struct DebrisRenderInput {
 };
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
-// behind it. The caller binds the host's framebuffer and sets the host's viewport; the effect
-// output is upsampled when it is smaller.
+// behind it. Bin() first sorts the pieces into screen tiles, so each output pixel walks only the
+// pieces that can reach its tile. The caller binds the host's framebuffer and sets the host's
+// viewport for Run(); the effect output is upsampled when it is smaller.
 class DebrisRenderPass {
 public:
     static constexpr GLuint kCaptureUnit = 0;
     static constexpr GLuint kAtlasUnit = 1;
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
+    static constexpr GLuint kBinUnit = 6;
 
+    // The two programs and the bin target.
     bool Build();
     void Release();
-    bool Built() const { return program.IsReady(); }
+    bool Built() const { return program.IsReady() && binProgram.IsReady() && bins.Exists(); }
+    // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
+    // its texture for Run's input.bins. Reads the states, timing and look of input.
+    GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
     // Draws the full-screen quad; leaves texture unit 0 active and no program in use.
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
     ffglex::FFGLShader program;
+    ffglex::FFGLShader binProgram;
+    ffglex::FFGLFBO bins;
 };
 
 } // namespace fx::debris

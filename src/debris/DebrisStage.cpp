@@ -91,7 +91,6 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
         pair.Swap();
     atlas.Swap();
 
-    glState.BindHostTarget();
     DebrisRenderInput draw;
     draw.capture = textures.capture;
     draw.atlas = atlas.Current().texture;
@@ -101,6 +100,8 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.aspect = uniforms.aspect;
     draw.ptime = clock;
     draw.look = LookOf(uniforms.material);
+    draw.bins = renderPass.Bin(draw, frame.quad);
+    glState.BindHostTarget();
     renderPass.Run(draw, frame.quad);
 }
 

@@ -19,6 +19,8 @@ void BodyPhysics::Release() {
 
 bool BodyPhysics::CreateTargets(int width, int height) {
     if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
+          step[0].Create(spring.member[0], physics.member[0]) &&
+          step[1].Create(spring.member[1], physics.member[1]) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RGBA16F))))
         return false;
     physics.Clear();
@@ -28,6 +30,8 @@ bool BodyPhysics::CreateTargets(int width, int height) {
 }
 
 void BodyPhysics::ReleaseTargets() {
+    step[0].Release();
+    step[1].Release();
     physics.Release();
     spring.Release();
     inertiaTarget.Release();
@@ -35,23 +39,16 @@ void BodyPhysics::ReleaseTargets() {
 
 void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
                       bool lowPass) {
-    const GLuint previousPhysics = physics.Current().texture;
-    const GLuint previousSpring = spring.Current().texture;
-    auto stage = [&](const ffglex::FFGLFBO& target, float index) {
-        DrawPass(frame.quad, target, physicsProgram,
-                 {{"fieldTex", maskField.texture},
-                  {"physTex", previousPhysics},
-                  {"physVTex", previousSpring}},
-                 [&](ffglex::FFGLShader& p) {
-                     p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-                     p.Set("dt", frame.step);
-                     p.Set("warm", warm.Warm());
-                     p.Set("inertia", inertia);
-                     p.Set("stage", index);
-                 });
-    };
-    stage(spring.Next(), 0.f);
-    stage(physics.Next(), 1.f);
+    DrawPass(frame.quad, step[1 - spring.current], physicsProgram,
+             {{"fieldTex", maskField.texture},
+              {"physTex", physics.Current().texture},
+              {"physVTex", spring.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+                 p.Set("dt", frame.step);
+                 p.Set("warm", warm.Warm());
+                 p.Set("inertia", inertia);
+             });
     physics.Swap();
     spring.Swap();
     warm.Ran();

@@ -1,7 +1,8 @@
 #pragma once
 // Body physics: optical flow of the mask field gives the body's velocity, which drives a
-// damped spring (one program drawn as two stages), and on large outputs a low-pass of the
-// spring displacement computed once per frame.
+// damped spring, and on large outputs a low-pass of the spring displacement computed once per
+// frame. One evaluation writes the spring and the physics pair together.
+#include "framework/DualTarget.h"
 #include "framework/FramePass.h"
 #include "framework/PingPong.h"
 #include "framework/WarmUp.h"
@@ -24,6 +25,8 @@ public:
 
     // Body velocity (rg) and spring displacement (ba).
     const ffglex::FFGLFBO& Field() const { return physics.Current(); }
+    // Spring velocity (rg) and the tracking signal's inputs of the frame that wrote it (ba).
+    const ffglex::FFGLFBO& SpringField() const { return spring.Current(); }
     // The low-passed displacement; absent without the generic inertia flag.
     const ffglex::FFGLFBO& InertiaField() const { return inertiaTarget; }
 
@@ -31,9 +34,11 @@ private:
     ffglex::FFGLShader physicsProgram;
     ffglex::FFGLShader inertiaProgram;
     bool withInertiaLowPass = false;
-    // Both pairs swap together: stage 0 writes the spring, stage 1 the physics.
+    // Both pairs swap together; step[i] draws into member i of the spring pair (attachment 0)
+    // and of the physics pair (attachment 1).
     PingPong physics;
     PingPong spring;
+    DualTarget step[2];
     ffglex::FFGLFBO inertiaTarget;
     WarmUp warm;
 };

@@ -4,13 +4,13 @@
 
 namespace fx {
 
-void BindTarget(const ffglex::FFGLFBO& target) {
+void BindTarget(PassTarget target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
 }
 
-void DrawPass(const ffglex::FFGLScreenQuad& quad, const ffglex::FFGLFBO& target,
-              ffglex::FFGLShader& program, std::initializer_list<PassInput> inputs,
+void DrawPass(const ffglex::FFGLScreenQuad& quad, PassTarget target, ffglex::FFGLShader& program,
+              std::initializer_list<PassInput> inputs,
               const std::function<void(ffglex::FFGLShader&)>& setUniforms) {
     BindTarget(target);
     program.Use();

@@ -1,5 +1,6 @@
 #pragma once
 // What the stages of a frame share, and the one way an offscreen pass draws.
+#include "framework/DualTarget.h"
 #include "framework/FrameGLState.h"
 #include "framework/FrameSizes.h"
 #include "sdk/ffglex/FFGLFBO.h"
@@ -31,6 +32,17 @@ struct FrameValues {
     float FieldTexelY() const { return 1.f / static_cast<float>(fieldHeight); }
 };
 
+// Where an offscreen pass draws: a framebuffer and its size.
+struct PassTarget {
+    GLuint fbo;
+    int width, height;
+
+    PassTarget(const ffglex::FFGLFBO& target)
+        : fbo(target.fbo), width(target.width), height(target.height) {}
+    PassTarget(const DualTarget& target)
+        : fbo(target.fbo), width(target.width), height(target.height) {}
+};
+
 struct PassInput {
     const char* sampler;
     GLuint texture;
@@ -38,11 +50,11 @@ struct PassInput {
 
 // One offscreen pass: binds the target with its own viewport, uses the program, binds the
 // inputs on units 0, 1, ..., lets setUniforms set the rest and draws the quad.
-void DrawPass(const ffglex::FFGLScreenQuad& quad, const ffglex::FFGLFBO& target,
-              ffglex::FFGLShader& program, std::initializer_list<PassInput> inputs,
+void DrawPass(const ffglex::FFGLScreenQuad& quad, PassTarget target, ffglex::FFGLShader& program,
+              std::initializer_list<PassInput> inputs,
               const std::function<void(ffglex::FFGLShader&)>& setUniforms);
 
 // Binds an offscreen target for drawing, with its own viewport.
-void BindTarget(const ffglex::FFGLFBO& target);
+void BindTarget(PassTarget target);
 
 } // namespace fx

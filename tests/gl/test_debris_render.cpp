@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -343,6 +344,50 @@ TEST_P(DebrisShapes, MatchTheFormulasAndComposeValidPremultipliedColour) {
             for (int c = 0; c < 3; ++c)
                 ASSERT_LE(got.At(x, y)[c], got.At(x, y)[3] + kExact)
                     << "pixel (" << x << ", " << y << ") channel " << c;
+}
+
+// Walking only the pieces binned to each pixel's screen tile draws exactly what walking all 96
+// draws: random states of every material, with pieces alive and dead, near and far, fast and at
+// rest, on and off the frame and down on the floor where they cast the contact shadow.
+TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
+    const int w = 160, h = 90;
+    std::mt19937 random(1234u + static_cast<unsigned>(GetParam().look.mShape) * 77u +
+                        static_cast<unsigned>(GetParam().look.mLife * 10.f));
+    auto uniform = [&random](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    int drawnScenes = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        Scene scene = PerformerScene(w, h, GetParam().look);
+        scene.lastDt = uniform(1.f / 240.f, 1.f / 15.f);
+        scene.ptime = uniform(0.f, 100.f);
+        for (Piece& p : scene.pieces) {
+            p.pos[0] = uniform(-0.2f, 1.2f);
+            p.pos[1] = trial % 2 ? uniform(-0.05f, 0.25f) : uniform(-0.2f, 1.2f);
+            p.vel[0] = uniform(-3.f, 3.f);
+            p.vel[1] = uniform(-3.f, 3.f);
+            p.life = uniform(-0.3f, 1.f);
+            p.ang = uniform(-4.f, 4.f);
+            p.size = uniform(0.002f, 0.06f);
+            p.sd = uniform(0.f, 100.f);
+            p.z = uniform(-1.5f, 1.5f);
+            p.tilt = uniform(-4.f, 4.f);
+        }
+        const Picture binned = Render(scene, w, h);
+        const Picture walked = Render(scene, w, h, true);
+        int differing = 0, touched = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (binned.At(x, y) != walked.At(x, y) && ++differing <= 3)
+                    ADD_FAILURE() << "trial " << trial << " pixel (" << x << ", " << y << ")";
+                if (walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y)))
+                    ++touched;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "trial " << trial;
+        drawnScenes += touched > 50;
+    }
+    EXPECT_GE(drawnScenes, 3) << "the random pieces should be plainly visible";
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, DebrisShapes, ::testing::ValuesIn(kMaterials),

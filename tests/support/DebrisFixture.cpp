@@ -1,5 +1,7 @@
 #include "support/DebrisFixture.h"
 
+#include "debris/DebrisBinShader.h"
+
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include <algorithm>
@@ -104,7 +106,24 @@ void ExpectCleanState() {
 }
 } // namespace
 
-Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int height) {
+GLuint DebrisPassTest::UploadAllPiecesBins() {
+    // 24 bits set in each of the four channels: pieces 0 .. 95.
+    const std::vector<float> texels(
+        static_cast<size_t>(fx::debris::kBinColumns) * fx::debris::kBinRows * 4, 16777215.f);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, fx::debris::kBinColumns, fx::debris::kBinRows, 0,
+                 GL_RGBA, GL_FLOAT, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textures.push_back(texture);
+    return texture;
+}
+
+Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int height,
+                               bool walkAll) {
     fx::debris::DebrisRenderInput input;
     input.capture = UploadPicture(scene.effect);
     input.atlas = UploadPicture(scene.atlas);
@@ -113,6 +132,7 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     input.aspect = scene.aspect;
     input.ptime = scene.ptime;
     input.look = scene.look;
+    input.bins = walkAll ? UploadAllPiecesBins() : renderPass.Bin(input, quad);
 
     ffglex::FFGLFBO target;
     EXPECT_TRUE(target.Create(width, height, GL_RGBA8));

@@ -22,8 +22,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The render pass's picture of `scene` in a width x height RGBA8 target.
-    debris_model::Picture Render(const debris_model::Scene& scene, int width, int height);
+    // The render pass's picture of `scene` in a width x height RGBA8 target, with the pass's own
+    // bins or, with walkAll, bins that hold every piece in every tile.
+    debris_model::Picture Render(const debris_model::Scene& scene, int width, int height,
+                                 bool walkAll = false);
     // The atlas pass's output: `scene.effect` captured into a copy of `previousAtlas`.
     debris_model::Picture Capture(const debris_model::Scene& scene,
                                   const debris_model::Picture& previousAtlas);
@@ -40,6 +42,7 @@ protected:
 private:
     GLuint UploadPicture(const debris_model::Picture& picture);
     void UploadStates(const std::vector<debris_model::Piece>& pieces, GLuint states[4]);
+    GLuint UploadAllPiecesBins();
     void ReleaseTextures();
 
     static std::unique_ptr<hostkit::GLContext> context;

@@ -7,7 +7,7 @@ namespace {
 // the output and the helpers the passes share.
 const char kPassPrelude[] = R"GLSL(#version 410 core
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 fxStraight(vec4 c) { return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0); }

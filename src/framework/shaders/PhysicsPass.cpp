@@ -2,8 +2,8 @@
 
 namespace fx {
 
-// One program, drawn twice: stage 0 keeps the spring velocity and the tracking signal, stage 1
-// the body velocity and the spring displacement.
+// One evaluation, two results: the spring velocity and the tracking signal on attachment 0, the
+// body velocity and the spring displacement on attachment 1.
 const char kPhysicsFS[] = R"GLSL(uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -11,7 +11,8 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
+
+layout(location = 1) out vec4 fragPhysics;
 
 float sig(vec2 p)
 {
@@ -77,7 +78,8 @@ void main()
     vec2 sv = previousSpring.rg + (-k * previousPhysics.ba - c * previousSpring.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(previousPhysics.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = fxFinite(stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
+    fragColor = fxFinite(vec4(sv * warm, F.g, F.a));
+    fragPhysics = fxFinite(vec4(vel, D * warm));
 }
 )GLSL";
 
