@@ -4,6 +4,8 @@
 //
 // ZYTH_GOLDEN_UPDATE=1 writes the references instead of comparing; do that only for a change
 // that is meant to change the picture, and look at the new files before committing them.
+#include "support/ShellQuote.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -20,6 +22,8 @@
 
 namespace {
 
+using testing_support::ShellQuoted;
+
 namespace fs = std::filesystem;
 
 struct Look {
@@ -34,7 +38,9 @@ const Look kLooks[] = {
     {"render_scale_50_inertia_2", {"Render Scale=50%", "Inertia=2"}},
 };
 
-void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
+void PrintTo(const Look& look, std::ostream* os) {
+    *os << look.name;
+}
 
 // Straight RGBA as stored in the file, top row first.
 struct Picture {
@@ -48,20 +54,10 @@ bool ReadPng(const fs::path& path, Picture* picture) {
         stbi_load(path.string().c_str(), &picture->width, &picture->height, &channels, 4);
     if (!pixels)
         return false;
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(picture->width) * picture->height * 4);
+    picture->rgba.assign(pixels,
+                         pixels + static_cast<size_t>(picture->width) * picture->height * 4);
     stbi_image_free(pixels);
     return true;
-}
-
-std::string Quoted(const std::string& arg) {
-#if defined(_WIN32)
-    return "\"" + arg + "\"";
-#else
-    std::string text = "'";
-    for (char c : arg)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-#endif
 }
 
 // The module draws premultiplied colour and the file holds it divided by alpha; compare what
@@ -73,9 +69,8 @@ int Premultiplied(const uint8_t* pixel, int channel) {
 class GoldenLooks : public ::testing::TestWithParam<Look> {
 protected:
     void SetUp() override {
-        scratch = fs::temp_directory_path() /
-                  ("zyth_golden_" + std::string(GetParam().name) + "_" +
-                   std::to_string(std::random_device{}()));
+        scratch = fs::temp_directory_path() / ("zyth_golden_" + std::string(GetParam().name) + "_" +
+                                               std::to_string(std::random_device{}()));
         fs::create_directories(scratch);
     }
     void TearDown() override { fs::remove_all(scratch); }
@@ -86,11 +81,11 @@ protected:
 TEST_P(GoldenLooks, LastFrameMatchesTheReference) {
     const Look& look = GetParam();
     const fs::path rendered = scratch / "frame.png";
-    std::string command = Quoted(ZYTH_RENDER_PATH) + " --in synthetic:dancer --size 160x90" +
-                          " --frames 30 --out " + Quoted(rendered.string());
+    std::string command = ShellQuoted(ZYTH_RENDER_PATH) + " --in synthetic:dancer --size 160x90" +
+                          " --frames 30 --out " + ShellQuoted(rendered.string());
     for (const std::string& setting : look.settings)
-        command += " --set " + Quoted(setting);
-    command += " 2>" + Quoted((scratch / "stderr").string());
+        command += " --set " + ShellQuoted(setting);
+    command += " 2>" + ShellQuoted((scratch / "stderr").string());
     int status = std::system(command.c_str());
 #if !defined(_WIN32)
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -118,8 +113,8 @@ TEST_P(GoldenLooks, LastFrameMatchesTheReference) {
                 const int want = Premultiplied(&expected.rgba[at], c);
                 const int got = Premultiplied(&actual.rgba[at], c);
                 if (std::abs(got - want) > 1 && ++mismatches <= 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": "
-                                  << got << ", reference " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": " << got
+                                  << ", reference " << want;
             }
         }
     }

@@ -2,6 +2,8 @@
 #include "ContactSheet.h"
 #include "support/ModuleFixture.h"
 
+#include "support/ShellQuote.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -32,6 +34,8 @@ extern char** environ;
 
 namespace {
 
+using testing_support::ShellQuoted;
+
 namespace fs = std::filesystem;
 
 struct Outcome {
@@ -47,17 +51,6 @@ struct Png {
         return &rgba[(static_cast<size_t>(y) * width + x) * 4];
     }
 };
-
-std::string quoted(const std::string& arg) {
-#if defined(_WIN32)
-    return "\"" + arg + "\"";
-#else
-    std::string text = "'";
-    for (char c : arg)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-#endif
-}
 
 std::string slurp(const fs::path& path) {
     std::ifstream file(path);
@@ -83,11 +76,11 @@ protected:
     // `environment` is prefixed to the command, as in "PATH=/x".
     Outcome Render(const std::vector<std::string>& args, const std::string& environment = "") {
         std::string command =
-            environment + (environment.empty() ? "" : " ") + quoted(ZYTH_RENDER_PATH);
+            environment + (environment.empty() ? "" : " ") + ShellQuoted(ZYTH_RENDER_PATH);
         for (const std::string& arg : args)
-            command += " " + quoted(arg);
-        command +=
-            " >" + quoted((root / "stdout").string()) + " 2>" + quoted((root / "stderr").string());
+            command += " " + ShellQuoted(arg);
+        command += " >" + ShellQuoted((root / "stdout").string()) + " 2>" +
+                   ShellQuoted((root / "stderr").string());
         int status = std::system(command.c_str());
         Outcome run;
 #if defined(_WIN32)
@@ -267,7 +260,7 @@ TEST_F(ZythRender, WithoutFfmpegVideoIsAOneLineErrorSayingHowToInstallIt) {
     std::ofstream(in / "clip.mov") << "never opened";
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(args[1] + " -> " + args[3]);
-        Outcome run = Render(args, "PATH=" + quoted(empty));
+        Outcome run = Render(args, "PATH=" + ShellQuoted(empty));
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find("apt-get install ffmpeg"), std::string::npos) << run.err;
@@ -276,7 +269,7 @@ TEST_F(ZythRender, WithoutFfmpegVideoIsAOneLineErrorSayingHowToInstallIt) {
     // Stills need no ffmpeg.
     Outcome run =
         Render({"--in", "synthetic:dancer", "--out", (out / "x.png").string(), "--size", "16x9"},
-               "PATH=" + quoted(empty));
+               "PATH=" + ShellQuoted(empty));
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -468,7 +461,7 @@ std::map<std::string, std::string> probe(const fs::path& file, const fs::path& s
     std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                           "stream=codec_name,width,height,pix_fmt,nb_read_frames -of "
                           "default=noprint_wrappers=1 " +
-                          quoted(file.string()) + " >" + quoted(report.string());
+                          ShellQuoted(file.string()) + " >" + ShellQuoted(report.string());
     std::map<std::string, std::string> fields;
     if (std::system(command.c_str()) != 0)
         return fields;
