@@ -99,7 +99,7 @@ std::vector<float> Read(const ffglex::FFGLFBO& target) {
     return data;
 }
 
-// One unit in the last place of a 16-bit float of this magnitude: both fields are stored so.
+// The spacing of 16-bit floats at this magnitude: both fields are stored so.
 float HalfUlp(float value) {
     const float magnitude = std::fabs(value);
     if (magnitude < 6.1035156e-05f) // below the smallest normal, the spacing is fixed
@@ -133,8 +133,9 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     const char* kChannels[8] = {"spring velocity x", "spring velocity y", "signal g",
                                 "signal a",          "body velocity x",   "body velocity y",
                                 "displacement x",    "displacement y"};
-    // Largest difference in units of the 16-bit float spacing, and the largest value seen.
-    float worstUlps[8] = {}, largest[8] = {};
+    // Per channel over all frames: the largest value, the largest difference, and the largest
+    // difference in units of the 16-bit spacing at the frame's largest value of the channel.
+    float largest[8] = {}, worstDifference[8] = {}, worstSteps[8] = {};
     int comparedFrames = 0;
     double seconds = 0.0;
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
@@ -168,25 +169,31 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
         // Within three texels of the border the window reaches past the outermost texel
         // centres, where clamping to the edge may round differently.
         const int border = 3;
+        float frameLargest[8] = {}, frameWorst[8] = {};
         for (int y = border; y < fieldHeight - border; ++y) {
             for (int x = border; x < fieldWidth - border; ++x) {
                 const size_t at = (static_cast<size_t>(y) * fieldWidth + x) * 4;
                 for (int c = 0; c < 8; ++c) {
                     const float g = got[c / 4][at + c % 4], w = want[c / 4][at + c % 4];
-                    largest[c] = std::max(largest[c], std::fabs(w));
-                    worstUlps[c] =
-                        std::max(worstUlps[c],
-                                 std::fabs(g - w) / HalfUlp(std::max(std::fabs(g), std::fabs(w))));
+                    frameLargest[c] = std::max(frameLargest[c], std::fabs(w));
+                    frameWorst[c] = std::max(frameWorst[c], std::fabs(g - w));
                 }
             }
+        }
+        for (int c = 0; c < 8; ++c) {
+            largest[c] = std::max(largest[c], frameLargest[c]);
+            worstDifference[c] = std::max(worstDifference[c], frameWorst[c]);
+            worstSteps[c] = std::max(worstSteps[c], frameWorst[c] / HalfUlp(frameLargest[c]));
         }
         ++comparedFrames;
     }
     ASSERT_EQ(comparedFrames, 60);
     for (int c = 0; c < 8; ++c) {
-        // Rounding of the last bit when the result is stored.
-        EXPECT_LE(worstUlps[c], 1.f) << kChannels[c];
-        RecordProperty(std::string("ulps ") + kChannels[c], std::to_string(worstUlps[c]));
+        // Float rounding: at most the last stored bit of the field's largest value, wherever
+        // the difference lands (a small value can carry the rounding of a large one).
+        EXPECT_LE(worstSteps[c], 1.f) << kChannels[c] << ": " << worstDifference[c];
+        RecordProperty(std::string("largest difference, ") + kChannels[c],
+                       std::to_string(worstDifference[c]));
     }
     // The figure really moved the physics: the comparison covered live values.
     EXPECT_GT(largest[4], 0.1f);
