@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev libcli11-dev libgtest-dev
+  ffmpeg
 )
 
 missing=()

@@ -67,6 +67,7 @@ void FXBase::Clean() {
     bodyPhysics.Release();
     effectMemory.Release();
     renderScale.Release();
+    perfLog.Release();
     analysisFieldHeight = 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "diagnostics/PerfLog.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
@@ -75,4 +76,6 @@ private:
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;
     ffglqs::BarCounter bars;
+
+    diagnostics::PerfLog perfLog;
 };

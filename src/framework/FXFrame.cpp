@@ -28,6 +28,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     const float lumaKey = ParamValue(fx::params::kLumaKey, 0.12f);
 
     fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
+    perfLog.BeginFrame();
     const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
     const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
     const float scale = fx::RenderScale(option, frame.host.width, frame.host.height);
@@ -110,5 +111,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     PassTimer::Begin(diagnostics::kDebrisSlot);
 
     PassTimer::Report(scale, internal.width, internal.height);
+    perfLog.EndFrame(frame.host.width, frame.host.height, scale);
     return FF_SUCCESS;
 }

@@ -3,6 +3,7 @@
 // includes an operating-system header.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,5 +21,28 @@ int64_t wallClockNanoseconds();
 
 // True and the value when the variable exists, whatever its value (empty included).
 bool environmentVariable(const char* name, std::string* value);
+
+// Separates folder names in the paths below.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The folders where the user may keep documents, most personal first, each ending in the path
+// separator (UTF-8). Windows: the shell's Documents folder, then the Documents folder under
+// OneDrive, USERPROFILE and PUBLIC; the shell is asked once per process. Elsewhere:
+// $XDG_DOCUMENTS_DIR when set, else $HOME/Documents. Folders are listed, never created.
+std::vector<std::string> documentsFolders();
+
+// True when the file status of the entry at path (UTF-8) can be read.
+bool pathExists(const std::string& path);
+
+// Appends text to the file at path (UTF-8), creating the file but not its folder. False when
+// the file cannot be opened.
+bool appendToFile(const std::string& path, const std::string& text);
+
+// The local date and time of a wall-clock instant, as "YYYY-MM-DD hh:mm:ss".
+std::string localDateTime(int64_t wallNanoseconds);
 
 } // namespace platform

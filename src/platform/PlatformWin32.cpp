@@ -2,8 +2,14 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -30,6 +36,96 @@ bool environmentVariable(const char* name, std::string* value) {
     if (value)
         *value = buffer;
     return true;
+}
+
+namespace {
+
+// Paths arrive as UTF-8 (the shell's folder) or in the ANSI code page (environment values):
+// strict UTF-8 first, the ANSI code page when that fails.
+std::wstring widePath(const std::string& path) {
+    if (path.empty())
+        return {};
+    const int length = static_cast<int>(path.size());
+    for (auto [codePage, flags] : {std::pair<UINT, DWORD>{CP_UTF8, MB_ERR_INVALID_CHARS},
+                                   std::pair<UINT, DWORD>{CP_ACP, 0}}) {
+        int count = MultiByteToWideChar(codePage, flags, path.data(), length, nullptr, 0);
+        if (count <= 0)
+            continue;
+        std::wstring wide(static_cast<size_t>(count), L'\0');
+        if (MultiByteToWideChar(codePage, flags, path.data(), length, wide.data(), count) == count)
+            return wide;
+    }
+    return {};
+}
+
+std::string utf8(const wchar_t* text) {
+    int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (count <= 1)
+        return {};
+    std::string narrow(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), count, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(count) - 1);
+    return narrow;
+}
+
+// shell32 is loaded by name at run time: the module does not link it.
+std::string askShellForDocuments() {
+    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    if (!shell)
+        return {};
+    std::string folder;
+    // Through void (*)(): FARPROC's own signature differs from the one called.
+    auto getFolderPath = reinterpret_cast<GetFolderPathFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+    wchar_t path[MAX_PATH] = {};
+    if (getFolderPath &&
+        SUCCEEDED(getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)))
+        folder = utf8(path);
+    FreeLibrary(shell);
+    return folder;
+}
+
+} // namespace
+
+std::vector<std::string> documentsFolders() {
+    static const std::string shellDocuments = askShellForDocuments();
+    std::vector<std::string> folders;
+    if (!shellDocuments.empty())
+        folders.push_back(shellDocuments + "\\");
+    for (const char* name : {"OneDrive", "USERPROFILE", "PUBLIC"}) {
+        std::string value;
+        if (environmentVariable(name, &value) && !value.empty())
+            folders.push_back(value + "\\Documents\\");
+    }
+    return folders;
+}
+
+bool pathExists(const std::string& path) {
+    struct _stat64 status;
+    return _wstat64(widePath(path).c_str(), &status) == 0;
+}
+
+bool appendToFile(const std::string& path, const std::string& text) {
+    std::FILE* file = _wfopen(widePath(path).c_str(), L"ab");
+    if (!file)
+        return false;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return true;
+}
+
+std::string localDateTime(int64_t wallNanoseconds) {
+    int64_t seconds = wallNanoseconds / 1'000'000'000;
+    if (wallNanoseconds % 1'000'000'000 < 0)
+        --seconds;
+    const __time64_t instant = static_cast<__time64_t>(seconds);
+    std::tm local{};
+    char text[32] = {};
+    if (_localtime64_s(&local, &instant) != 0 ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return {};
+    return text;
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 // zyth-render as its users run it: a separate process, its files, its messages and exit status.
+#include "ContactSheet.h"
 #include "support/ModuleFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,17 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <thread>
+
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -70,8 +80,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    Outcome Render(const std::vector<std::string>& args) {
-        std::string command = quoted(ZYTH_RENDER_PATH);
+    // `environment` is prefixed to the command, as in "PATH=/x".
+    Outcome Render(const std::vector<std::string>& args, const std::string& environment = "") {
+        std::string command =
+            environment + (environment.empty() ? "" : " ") + quoted(ZYTH_RENDER_PATH);
         for (const std::string& arg : args)
             command += " " + quoted(arg);
         command +=
@@ -172,7 +184,9 @@ TEST_F(ZythRender, InfoShowsIdentityAndTheParametersAsAHostDoes) {
 
 TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
     std::ofstream(in / "text.png") << "not an image";
-    const std::string dancer = "synthetic:dancer", still = (out / "x.png").string();
+    std::ofstream(in / "text.mov") << "not a video";
+    const std::string dancer = "synthetic:dancer", still = (out / "x.png").string(),
+                      clip = (out / "x.mov").string();
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> mentions;
@@ -183,9 +197,9 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         {{"--in", dancer, "--out", still, "--set", "Glow=0.5", "--set", "Palette=Purple"},
          {"\"Purple\"", "\"Ice Blue\"", "\"Mono\""}},
         {{"--in", dancer, "--out", still, "--set", "Motion Decay=1"}, {"0 .. 0.99"}},
-        {{"--in", dancer, "--out", still, "--size", "0x90"}, {"WxH", "1 .. 8192"}},
-        {{"--in", dancer, "--out", still, "--size", "abcx90"}, {"WxH", "1 .. 8192"}},
-        {{"--in", dancer, "--out", still, "--size", "9000x90"}, {"WxH", "1 .. 8192"}},
+        {{"--in", dancer, "--out", still, "--size", "0x90"}, {"WxH", "1 .. 32768"}},
+        {{"--in", dancer, "--out", still, "--size", "abcx90"}, {"WxH", "1 .. 32768"}},
+        {{"--in", dancer, "--out", still, "--size", "40000x90"}, {"WxH", "1 .. 32768"}},
         {{"--in", (in / "missing.png").string(), "--out", still},
          {"missing.png", "PNG or JPEG", "synthetic:dancer"}},
         {{"--in", (in / "text.png").string(), "--out", still},
@@ -199,12 +213,34 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         {{"--in", dancer}, {"--in SRC and --out OUT"}},
         {{"--info", "--in", dancer}, {"--module"}},
         {{"--info", "--bench"}, {"--bench"}},
-        {{"--bench", "--size", "64x0"}, {"WxH", "1 .. 8192"}},
+        {{"--bench", "--size", "64x0"}, {"WxH", "1 .. 32768"}},
         {{"--bench", "--frames", "0"}, {"1 .. 100000"}},
         {{"--bench", "--out", still}, {"--out"}},
         {{"--bench", "--bpm", "100"}, {"--bpm"}},
         {{"--bench", "--in", "synthetic:cat"}, {"synthetic:dancer"}},
         {{"--bench", "--size", "8x8", "--set", "Glo=0.5"}, {"unknown parameter \"Glo\""}},
+        // Video, keys and the GL context's limits.
+        {{"--in", (in / "missing.mov").string(), "--out", clip}, {"missing.mov", "no such file"}},
+        {{"--in", (in / "text.mov").string(), "--out", still}, {"text.mov", "cannot read input"}},
+        {{"--in", (in / "none%03d.png").string(), "--out", clip}, {"none%03d.png"}},
+        {{"--in", dancer, "--out", (out / "x.mkv").string()}, {".mp4, .mov or .webm"}},
+        {{"--in", dancer, "--out", clip, "--frames", "4", "--key", "1:Glo=1"},
+         {"unknown parameter \"Glo\""}},
+        {{"--in", dancer, "--out", clip, "--key", "0:Palette=Purple"}, {"\"Purple\"", "\"Mono\""}},
+        {{"--in", dancer, "--out", clip, "--frames", "3", "--fps", "10", "--key", "0.5:Glow=1"},
+         {"0.5:Glow=1", "outside the clip", "0 .. 0.3 s"}},
+        {{"--in", dancer, "--out", clip, "--key=-1:Glow=1"}, {"outside the clip"}},
+        {{"--in", dancer, "--out", clip, "--key", "soon:Glow=1"}, {"T:NAME=VALUE"}},
+        {{"--in", dancer, "--out", clip, "--set", "Glow=1", "--key", "0:glow=0"},
+         {"--set and --key"}},
+        {{"--in", dancer, "--out", clip, "--frames", "3", "--duration", "1"}, {"--duration"}},
+        {{"--in", dancer, "--out", clip, "--duration", "0"}, {"--duration"}},
+        {{"--in", dancer, "--out", clip, "--duration", "10000"}, {"100000"}},
+        {{"--in", dancer, "--out", still, "--contact-sheet", (out / "s.jpg").string()}, {".png"}},
+        {{"--in", dancer, "--out", still, "--contact-sheet", (out / "no" / "s.png").string()},
+         {"no"}},
+        {{"--in", dancer, "--out", clip, "--size", "20000x16"},
+         {"20000x16", "larger than this GL context allows"}},
     };
     for (const Case& c : cases) {
         std::string args;
@@ -219,6 +255,29 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(Written(), std::vector<std::string>{});
     }
+}
+
+TEST_F(ZythRender, WithoutFfmpegVideoIsAOneLineErrorSayingHowToInstallIt) {
+    const std::string empty = (in / "no-tools").string();
+    fs::create_directories(empty);
+    const std::vector<std::string> cases[] = {
+        {"--in", "synthetic:dancer", "--out", (out / "x.mp4").string()},
+        {"--in", (in / "clip.mov").string(), "--out", (out / "x.png").string()},
+    };
+    std::ofstream(in / "clip.mov") << "never opened";
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[1] + " -> " + args[3]);
+        Outcome run = Render(args, "PATH=" + quoted(empty));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("apt-get install ffmpeg"), std::string::npos) << run.err;
+        EXPECT_EQ(Written(), std::vector<std::string>{});
+    }
+    // Stills need no ffmpeg.
+    Outcome run =
+        Render({"--in", "synthetic:dancer", "--out", (out / "x.png").string(), "--size", "16x9"},
+               "PATH=" + quoted(empty));
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(ZythRender, PatternWritesEveryFrame) {
@@ -392,5 +451,236 @@ TEST_F(ZythRender, BenchTimesTheModuleBesideACopyPassWithItsPassGroups) {
     EXPECT_NE(run.out.find("not reported"), std::string::npos) << run.out;
     EXPECT_FALSE(benchRow(run.out, "fields")) << run.out;
 }
+
+// ffprobe's view of a file's first video stream, "key" -> "value"; frames counted by decoding.
+std::map<std::string, std::string> probe(const fs::path& file, const fs::path& scratch) {
+    const fs::path report = scratch / "probe.txt";
+    std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                          "stream=codec_name,width,height,pix_fmt,nb_read_frames -of "
+                          "default=noprint_wrappers=1 " +
+                          quoted(file.string()) + " >" + quoted(report.string());
+    std::map<std::string, std::string> fields;
+    if (std::system(command.c_str()) != 0)
+        return fields;
+    std::istringstream lines(slurp(report));
+    for (std::string line; std::getline(lines, line);)
+        if (size_t equals = line.find('='); equals != std::string::npos)
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+    return fields;
+}
+
+// The plain effect at Gain 1 hands its input through, so a clip of the dancer goes out and
+// back through each format, and the frames that return are compared with the ones that left.
+TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    Outcome run =
+        Render({"--module", plain, "--in", "synthetic:dancer", "--out", (in / "f%02d.png").string(),
+                "--size", "96x54", "--frames", "5", "--fps", "10"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    struct Case {
+        const char* file;
+        const char* codec;
+        const char* pixelFormat; // with alpha; VP9 keeps its alpha beside the picture
+        int worstAlpha;          // lossy VP9 blurs the outline a little
+        double meanAlpha;
+    };
+    for (const Case& c : {Case{"clip.mov", "prores", "yuva444p12le", 1, 0.1},
+                          Case{"clip.webm", "vp9", nullptr, 64, 1.0}}) {
+        SCOPED_TRACE(c.file);
+        const fs::path clip = out / c.file;
+        // A PNG sequence in: its frames at the rate given.
+        run = Render({"--module", plain, "--in", (in / "f%02d.png").string(), "--fps", "10",
+                      "--out", clip.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> info = probe(clip, root);
+        EXPECT_EQ(info["codec_name"], c.codec);
+        EXPECT_EQ(info["width"], "96");
+        EXPECT_EQ(info["height"], "54");
+        EXPECT_EQ(info["nb_read_frames"], "5");
+        if (c.pixelFormat) {
+            EXPECT_EQ(info["pix_fmt"], c.pixelFormat);
+        }
+
+        // And back: rate, size and length come from the clip.
+        const fs::path back = root / ("back_" + std::string(c.file));
+        fs::create_directories(back);
+        run = Render(
+            {"--module", plain, "--in", clip.string(), "--out", (back / "g%02d.png").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (int i = 0; i < 5; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.png", i);
+            Png sent = Read(in / ("f" + std::string(name)));
+            Png got = Read(back / ("g" + std::string(name)));
+            ASSERT_EQ(got.width, 96);
+            ASSERT_EQ(got.height, 54);
+            int worst = 0, clear = 0, solid = 0;
+            double sum = 0;
+            for (size_t p = 3; p < got.rgba.size(); p += 4) {
+                worst = std::max(worst, std::abs(got.rgba[p] - sent.rgba[p]));
+                sum += std::abs(got.rgba[p] - sent.rgba[p]);
+                clear += got.rgba[p] == 0;
+                solid += got.rgba[p] == 255;
+            }
+            EXPECT_LE(worst, c.worstAlpha) << name;
+            EXPECT_LE(sum / (96 * 54), c.meanAlpha) << name;
+            EXPECT_GT(clear, 96 * 54 / 2) << name << ": the background stays transparent";
+            EXPECT_GT(solid, 100) << name << ": the figure stays opaque";
+        }
+        EXPECT_FALSE(fs::exists(back / "g05.png"));
+    }
+
+    // Shared as H.264: a player sees every frame, at even sides.
+    run = Render({"--module", plain, "--in", "synthetic:dancer", "--out",
+                  (out / "share.mp4").string(), "--size", "95x53", "--frames", "7"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, std::string> info = probe(out / "share.mp4", root);
+    EXPECT_EQ(info["codec_name"], "h264");
+    EXPECT_EQ(info["pix_fmt"], "yuv420p");
+    EXPECT_EQ(info["width"], "96");
+    EXPECT_EQ(info["height"], "54");
+    EXPECT_EQ(info["nb_read_frames"], "7");
+
+    // A picture smaller than the render reaches the module in the corner of a larger texture,
+    // as many hosts hand it over, and still fills the frame: four times the coverage.
+    run = Render({"--module", plain, "--in", (out / "clip.mov").string(), "--size", "192x108",
+                  "--frames", "1", "--out", (out / "big.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto coverage = [](const Png& png) {
+        double sum = 0;
+        for (size_t p = 3; p < png.rgba.size(); p += 4)
+            sum += png.rgba[p];
+        return sum;
+    };
+    Png big = Read(out / "big.png");
+    ASSERT_EQ(big.width, 192);
+    const double expected = 4.0 * coverage(Read(in / "f00.png"));
+    EXPECT_NEAR(coverage(big), expected, 0.05 * expected);
+
+    // --fps resamples the clip: 0.5 s at 10 fps is 10 frames at 20 fps, and --duration
+    // lengthens it by holding the last frame.
+    run = Render({"--module", plain, "--in", (out / "clip.mov").string(), "--fps", "20", "--out",
+                  (out / "twice.mov").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(probe(out / "twice.mov", root)["nb_read_frames"], "10");
+    run = Render({"--module", plain, "--in", (out / "clip.mov").string(), "--duration", "1",
+                  "--out", (out / "held.mov").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(probe(out / "held.mov", root)["nb_read_frames"], "10");
+}
+
+// A grey picture through the plain effect: Gain keyed 0 -> 2 over the first second scales it
+// linearly; Show steps from the picture to the beat colours at 0.5 s, whose green is the bar
+// phase of 60 bpm (a bar every 4 s). The contact sheet shows frames 0, 2 and 4 in its cells.
+TEST_F(ZythRender, KeysInterpolateOptionsStepAndTheBeatAdvances) {
+    const int w = 32, h = 16;
+    std::vector<uint8_t> grey(w * h * 4, 60);
+    for (size_t i = 3; i < grey.size(); i += 4)
+        grey[i] = 255;
+    ASSERT_TRUE(stbi_write_png((in / "grey.png").string().c_str(), w, h, 4, grey.data(), w * 4));
+    Outcome run = Render({"--module",
+                          testing_support::TestModulePath("PlainEffect"),
+                          "--in",
+                          (in / "grey.png").string(),
+                          "--out",
+                          (out / "k%d.png").string(),
+                          "--frames",
+                          "9",
+                          "--fps",
+                          "8",
+                          "--bpm",
+                          "60",
+                          "--key",
+                          "0:Gain=0",
+                          "--key",
+                          "1:Gain=2",
+                          "--key",
+                          "0.5:Show=Beat",
+                          "--key",
+                          "0:Show=Input",
+                          "--contact-sheet",
+                          (out / "sheet.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Frame i at t = i / 8: gain 2t until the option steps at frame 4.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Png frame = Read(out / ("k" + std::to_string(i) + ".png"));
+        const uint8_t* p = frame.At(w / 2, h / 2);
+        EXPECT_NEAR(p[0], 60 * 2 * (i / 8.0), 1.0);
+        EXPECT_NEAR(p[1], 60 * 2 * (i / 8.0), 1.0);
+    }
+    for (int i = 4; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const Png frame = Read(out / ("k" + std::to_string(i) + ".png"));
+        const uint8_t* p = frame.At(w / 2, h / 2);
+        EXPECT_EQ(p[0], 255) << "bpm / 255, saturated";
+        EXPECT_NEAR(p[1], (i / 8.0) / 4 * 255, 1.0) << "bar phase";
+    }
+
+    const std::vector<int> shown = zyth_render::SheetFrames(9);
+    ASSERT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    const zyth_render::SheetLayout layout = zyth_render::LayoutSheet({w, h}, 9);
+    Png sheet = Read(out / "sheet.png");
+    ASSERT_EQ(sheet.width, layout.sheet.width);
+    ASSERT_EQ(sheet.height, layout.sheet.height);
+    for (int cell : {0, 3, 4, 8}) {
+        SCOPED_TRACE(cell);
+        const Png png = Read(out / ("k" + std::to_string(cell) + ".png"));
+        const uint8_t* frame = png.At(w / 2, h / 2);
+        const uint8_t* thumb = sheet.At(layout.CellX(cell) + layout.thumb.width / 2,
+                                        layout.CellY(cell) + layout.thumb.height / 2);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(thumb[c], frame[c], 1.0) << c;
+    }
+}
+
+#if !defined(_WIN32)
+// Ctrl-C during a long render: the clip written so far is complete and playable.
+TEST_F(ZythRender, InterruptedRenderLeavesAPlayableClip) {
+    const fs::path clip = out / "long.mov";
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    std::vector<std::string> args = {ZYTH_RENDER_PATH,   "--module", plain,        "--in",
+                                     "synthetic:dancer", "--size",   "32x18",      "--frames",
+                                     "100000",           "--out",    clip.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string err = (root / "stderr").string();
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Interrupt once frames are reaching the file.
+    auto written = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(out))
+            if (entry.is_regular_file() && entry.file_size() > 0)
+                return true;
+        return false;
+    };
+    for (int wait = 0; wait < 600 && !written(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string message = slurp(err);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find("interrupted after"), std::string::npos) << message;
+    EXPECT_EQ(Written(), std::vector<std::string>{"long.mov"}) << "no temporary file is left";
+    std::map<std::string, std::string> info = probe(clip, root);
+    const int frames = std::atoi(info["nb_read_frames"].c_str());
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 100000);
+    EXPECT_NE(message.find("after " + std::to_string(frames) + " of 100000"), std::string::npos)
+        << message;
+}
+#endif
 
 } // namespace

@@ -1,6 +1,9 @@
-// zyth-render's pieces without GL: parameter assignments, output patterns, sizes, image files,
-// the synthetic dancer and the bench's reading of the module's pass times.
+// zyth-render's pieces without GL: parameter assignments and keys, output patterns, sizes, image
+// files, the contact sheet's frames, the synthetic dancer and the bench's reading of the
+// module's pass times.
+#include "Automation.h"
 #include "BenchReport.h"
+#include "ContactSheet.h"
 #include "FrameSize.h"
 #include "ImageIO.h"
 #include "InfoTable.h"
@@ -109,6 +112,73 @@ TEST(ZythRenderAssignment, ErrorsAreOneLineNamingWhatIsValid) {
     }
 }
 
+// Keys given out of order: a range moves linearly between them and holds beyond them; an
+// option jumps at its key; of two keys at one time the later one given counts.
+TEST(ZythRenderKeys, RangesMoveLinearlyOptionsStep) {
+    std::string error;
+    std::optional<std::vector<KeyTrack>> tracks =
+        ResolveKeys({"2.5:Motion Decay=0.9", "0.5:motion_decay=0.1", "1:Material=Solid",
+                     "0:Material=None", "1:Material=Leaf Paper", "3:Render_Scale=50%"},
+                    {"Gain=1"}, kParams, 3.0, &error);
+    ASSERT_TRUE(tracks) << error;
+    ASSERT_EQ(tracks->size(), 3u);
+    const KeyTrack& decay = (*tracks)[0];
+    const KeyTrack& material = (*tracks)[1];
+    EXPECT_EQ(decay.index, 0u);
+    EXPECT_FALSE(decay.steps);
+    EXPECT_EQ(material.index, 1u);
+    EXPECT_TRUE(material.steps);
+    struct Case {
+        double t;
+        float decay, material;
+    };
+    const Case cases[] = {
+        {0.0, 0.1f, 0.f},         {0.5, 0.1f, 0.f}, {1.0, 0.3f, 4.f},        {1.5, 0.5f, 4.f},
+        {2.0, 0.7f, 4.f},         {3.0, 0.9f, 4.f}, {1.0 - 1e-6, 0.3f, 0.f}, // the step comes at
+                                                                             // the key, not before
+        {1.0 - 1e-12, 0.3f, 4.f}, // a rounding error short of the key is at the key
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(ValueAt(decay, c.t), c.decay, 1e-5) << c.t;
+        EXPECT_EQ(ValueAt(material, c.t), c.material) << c.t;
+    }
+    EXPECT_EQ(ValueAt((*tracks)[2], 0.0), 3.f) << "before its only key, a track holds it";
+}
+
+TEST(ZythRenderKeys, ErrorsAreOneLineNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::vector<std::string> sets;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        {{"4:Gain=1"}, {}, {"\"4:Gain=1\"", "outside the clip", "0 .. 3 s"}},
+        {{"-0.5:Gain=1"}, {}, {"outside the clip"}},
+        {{"Gain=1"}, {}, {"T:NAME=VALUE"}},
+        {{"1s:Gain=1"}, {}, {"T:NAME=VALUE"}},
+        {{"nan:Gain=1"}, {}, {"T:NAME=VALUE"}},
+        {{"1:Glo=1"}, {}, {"unknown parameter \"Glo\""}},
+        {{"1:Material=Paper"}, {}, {"\"Leaf Paper\""}},
+        {{"1:Gain=3"}, {}, {"0 .. 2"}},
+        {{"1:Gain=1"}, {"Gain=0.5"}, {"Gain", "--set and --key", "--key 0:Gain="}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ResolveKeys(c.keys, c.sets, kParams, 3.0, &error)) << c.keys[0];
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        for (const char* mention : c.mentions)
+            EXPECT_NE(error.find(mention), std::string::npos) << c.keys[0] << " -> " << error;
+    }
+}
+
+TEST(ZythRenderContactSheet, EvenlySpacedFramesFromFirstToLast) {
+    EXPECT_EQ(SheetFrames(1), std::vector<int>{0});
+    EXPECT_EQ(SheetFrames(3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SheetFrames(12).size(), 12u);
+    EXPECT_EQ(SheetFrames(23), (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}));
+    EXPECT_EQ(SheetFrames(100), (std::vector<int>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}));
+}
+
 TEST(ZythRenderOutputPattern, ExpandsFrameNumbersWithoutPrintf) {
     struct Case {
         const char* text;
@@ -162,16 +232,16 @@ TEST(ZythRenderFrameSize, AcceptsOnlyWxHWithinTheLimit) {
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 640);
     EXPECT_EQ(size->height, 360);
-    size = ParseFrameSize("8192X1", &error);
+    size = ParseFrameSize("32768X1", &error);
     ASSERT_TRUE(size);
-    EXPECT_EQ(size->width, 8192);
+    EXPECT_EQ(size->width, 32768);
     EXPECT_EQ(size->height, 1);
     for (const char* text :
-         {"0x360", "640x0", "8193x10", "640", "x360", "640x", "+640x360", "640x360x2", " 640x360",
+         {"0x360", "640x0", "32769x10", "640", "x360", "640x", "+640x360", "640x360x2", " 640x360",
           "-1x5", "6e2x360", "99999999999x1", "axb", "640 x 360", ""}) {
         EXPECT_FALSE(ParseFrameSize(text, &error)) << text;
         EXPECT_NE(error.find("WxH"), std::string::npos) << error;
-        EXPECT_NE(error.find("1 .. 8192"), std::string::npos) << error;
+        EXPECT_NE(error.find("1 .. 32768"), std::string::npos) << error;
     }
 }
 

@@ -1,7 +1,7 @@
 // zyth-smoke <module>: loads a built Zyth Negalume module and drives it only through plugMain,
 // as an FFGL host does: identity, parameters, a GL instance processing frames on real pixels,
-// teardown, and the host's GL state contract after every call. One line per problem; the exit
-// code is non-zero when there is any.
+// the performance log switched on by its marker file, teardown, and the host's GL state
+// contract after every call. One line per problem; the exit code is non-zero when there is any.
 #include "GLContext.h"
 #include "Host.h"
 #include "HostTextures.h"
@@ -10,13 +10,20 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -169,6 +176,85 @@ void checkNegative(Checks& checks, hostkit::Host& host,
     checks.Expect(host.Deinstantiate(instance), what + ": deinstantiate GL failed");
 }
 
+// A private Documents folder holding "ZythFX/perf_on", announced to the module through the
+// environment variable behind one of its candidate folders before the first frame.
+class PerfFolder {
+public:
+    bool Create() {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        root = fs::temp_directory_path(error) /
+               ("zyth-smoke-perf-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        folder = root / "Documents" / "ZythFX";
+        if (error || !fs::create_directories(folder, error))
+            return false;
+        std::ofstream(folder / "perf_on").put('\n');
+#ifdef _WIN32
+        // The last candidate, PUBLIC\Documents\ZythFX\; the ones before it have no marker.
+        return _putenv_s("PUBLIC", root.string().c_str()) == 0;
+#else
+        return setenv("XDG_DOCUMENTS_DIR", (root / "Documents").string().c_str(), 1) == 0;
+#endif
+    }
+    ~PerfFolder() {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::ifstream log(folder / "perf.log", std::ios::binary);
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path root, folder;
+};
+
+// With the marker in place an instance writes its first line 5 s after its first frame.
+void checkPerfLog(Checks& checks, hostkit::Host& host, const PerfFolder& perf) {
+    void* instance = host.Instantiate(kWidth, kHeight);
+    if (!checks.Expect(instance != nullptr, "perf log: instantiate GL failed"))
+        return;
+    hostkit::HostTexture texture;
+    hostkit::HostFramebuffer target;
+    checks.Expect(texture.Create(greyImage(kGreys[0])), "perf log: cannot create the input");
+    checks.Expect(target.Create(kWidth, kHeight), "perf log: cannot create the target");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> lines;
+    int frame = 0;
+    for (; lines.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(8);
+         ++frame) {
+        host.SetTime(instance, frame / 60.0);
+        if (!checks.Expect(host.Process(instance, &texture, target),
+                           "perf log: process failed on frame " + std::to_string(frame)))
+            break;
+        lines = perf.Lines();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The figures' sizes depend on the machine; where each stands does not, up to overflow.
+    const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Zyth Negalume        64x36    )"
+                          R"(scale 100%  [ \d]{2}\d+\.\d fps  gpu [ \d-]{2}\d+\.\d\d ms \(max )"
+                          R"([ \d]{2}\d+\.\d\d\)  cpu [ \d]\d+\.\d\d ms \(max [ \d]\d+\.\d\d\))");
+    if (checks.Expect(lines.size() == 1, "perf log: " + std::to_string(lines.size()) +
+                                             " lines in " + (perf.folder / "perf.log").string() +
+                                             " after " + std::to_string(frame) + " frames") &&
+        checks.Expect(std::regex_match(lines[0], line),
+                      "perf log: unexpected line \"" + lines[0] + "\"")) {
+        std::printf("zyth-smoke: perf.log after %.1f s: %s\n", seconds, lines[0].c_str());
+        std::fflush(stdout);
+    }
+    checks.Expect(seconds >= 4.9,
+                  "perf log: the first line came after " + std::to_string(seconds) + " s, not 5");
+    texture.Release();
+    target.Release();
+    checks.Expect(host.Deinstantiate(instance), "perf log: deinstantiate GL failed");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +263,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Checks checks;
+    PerfFolder perf;
+    checks.Expect(perf.Create(), "cannot create the performance log's marker folder");
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
     if (!checks.Expect(context != nullptr, "no GL context: " + error))
@@ -196,6 +284,7 @@ int main(int argc, char** argv) {
     checkParameters(checks, host, params);
     for (const GreyCase& grey : kGreys)
         checkNegative(checks, host, params, grey);
+    checkPerfLog(checks, host, perf);
     checks.Expect(host.Deinitialise(), "deinitialise failed");
     for (const std::string& violation : host.Violations())
         checks.Expect(false, "host GL state contract: " + violation);

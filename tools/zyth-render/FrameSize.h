@@ -5,8 +5,9 @@
 
 namespace zyth_render {
 
-// Larger sides exceed what GL implementations commonly allow for one texture.
-constexpr int kMaxSide = 8192;
+// The largest side any GL implementation offers for one texture; the context in use may allow
+// less, which the session checks once it has one.
+constexpr int kMaxSide = 32768;
 
 struct FrameSize {
     int width = 0;

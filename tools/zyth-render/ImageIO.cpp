@@ -34,6 +34,32 @@ void flipRows(std::vector<uint8_t>& rgba, int width, int height) {
 }
 } // namespace
 
+hostkit::Image FromFileRows(int width, int height, const uint8_t* straight) {
+    hostkit::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(straight, straight + static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            image.rgba[i + c] = premultiply(image.rgba[i + c], image.rgba[i + 3]);
+    flipRows(image.rgba, width, height);
+    return image;
+}
+
+std::vector<uint8_t> ToFileRows(const hostkit::Image& image, bool keepAlpha) {
+    std::vector<uint8_t> rows = image.rgba;
+    for (size_t i = 0; i < rows.size(); i += 4) {
+        if (!keepAlpha) {
+            rows[i + 3] = 255; // premultiplied colour is the picture over black
+            continue;
+        }
+        for (size_t c = 0; c < 3; ++c)
+            rows[i + c] = unpremultiply(rows[i + c], rows[i + 3]);
+    }
+    flipRows(rows, image.width, image.height);
+    return rows;
+}
+
 std::optional<ImageFormat> FormatForPath(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -54,24 +80,12 @@ std::optional<hostkit::Image> ReadImageFile(const std::string& path, std::string
                  "); expected a PNG or JPEG file, or synthetic:dancer";
         return std::nullopt;
     }
-    hostkit::Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < image.rgba.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            image.rgba[i + c] = premultiply(image.rgba[i + c], image.rgba[i + 3]);
-    flipRows(image.rgba, width, height);
-    return image;
+    return FromFileRows(width, height, pixels.get());
 }
 
 bool WriteImageFile(const hostkit::Image& image, const std::string& path, ImageFormat format,
                     std::string* error) {
-    std::vector<uint8_t> straight = image.rgba;
-    for (size_t i = 0; i < straight.size(); i += 4)
-        for (size_t c = 0; c < 3; ++c)
-            straight[i + c] = unpremultiply(straight[i + c], straight[i + 3]);
-    flipRows(straight, image.width, image.height);
+    std::vector<uint8_t> straight = ToFileRows(image);
     errno = 0;
     int written = format == ImageFormat::Png
                       ? stbi_write_png(path.c_str(), image.width, image.height, 4, straight.data(),

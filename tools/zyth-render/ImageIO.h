@@ -9,6 +9,13 @@ namespace zyth_render {
 
 enum class ImageFormat { Png, Jpeg };
 
+// Straight RGBA, top row first, as files and ffmpeg hold pictures, to the host's picture.
+hostkit::Image FromFileRows(int width, int height, const uint8_t* straight);
+
+// The host's picture as straight RGBA, top row first. Without alpha the picture is laid over
+// black and made opaque, as a format without alpha shows it.
+std::vector<uint8_t> ToFileRows(const hostkit::Image& image, bool keepAlpha = true);
+
 // By extension, case-insensitive: .png, .jpg, .jpeg.
 std::optional<ImageFormat> FormatForPath(const std::string& path);
 

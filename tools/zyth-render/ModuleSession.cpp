@@ -3,6 +3,7 @@
 #include "InfoTable.h"
 #include "ParamAssignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,13 +28,27 @@ bool ModuleSession::Open(const std::string& path, std::string* error) {
     return true;
 }
 
+bool ModuleSession::Fits(FrameSize size, const std::string& what, std::string* error) const {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int maxWidth = std::min({texture, renderbuffer, viewport[0]});
+    const int maxHeight = std::min({texture, renderbuffer, viewport[1]});
+    if (size.width <= maxWidth && size.height <= maxHeight)
+        return true;
+    *error = what + " " + FormatFrameSize(size) + " is larger than this GL context allows (" +
+             FormatFrameSize({maxWidth, maxHeight}) + ")";
+    return false;
+}
+
 bool ModuleSession::Instantiate(FrameSize size) {
     instance = host->Instantiate(size.width, size.height);
     return instance != nullptr;
 }
 
 bool ModuleSession::Start(const std::string& path, FrameSize size, std::string* error) {
-    if (!Open(path, error))
+    if (!Open(path, error) || !Fits(size, "size", error))
         return false;
     if (Instantiate(size))
         return true;
@@ -101,6 +116,24 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
                          DescribeValue(param, host.GetParameter(instance, assignment.index)));
     }
     return kExitOk;
+}
+
+KeyPlayer::KeyPlayer(std::vector<KeyTrack> keyTracks)
+    : tracks(std::move(keyTracks)), sent(tracks.size(), NAN) {}
+
+bool KeyPlayer::Apply(hostkit::Host& host, void* instance, double seconds, std::string* error) {
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        const float value = ValueAt(tracks[k], seconds);
+        if (value == sent[k])
+            continue;
+        if (!host.SetParameter(instance, tracks[k].index, value)) {
+            *error = "the module refused " + tracks[k].name + " = " + FormatNumber(value) + " at " +
+                     FormatNumber(static_cast<float>(seconds)) + " s";
+            return false;
+        }
+        sent[k] = value;
+    }
+    return true;
 }
 
 } // namespace zyth_render

@@ -1,6 +1,7 @@
 #pragma once
 // What the render and the bench share: a module loaded on a fresh GL context, driven as a
 // host does, and the user's parameter settings applied to its instance.
+#include "Automation.h"
 #include "Errors.h"
 #include "FrameSize.h"
 #include "GLContext.h"
@@ -22,8 +23,11 @@ public:
     ~ModuleSession() { Close(); }
 
     bool Open(const std::string& path, std::string* error);
+    // Whether textures and viewports of `size` fit the open context; if not, *error names
+    // `what` and the context's limit.
+    bool Fits(FrameSize size, const std::string& what, std::string* error) const;
     bool Instantiate(FrameSize size);
-    // Open and Instantiate, with one error naming the module and the size.
+    // Open, Fits and Instantiate, with one error naming the module or the size.
     bool Start(const std::string& path, FrameSize size, std::string* error);
     // Host time in seconds, and the tempo with the bar phase of that time, four beats a bar.
     bool SetClock(double seconds, double bpm);
@@ -52,5 +56,17 @@ void UseHostDrivenClock();
 // as the module reads the value back.
 ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::string>& texts,
                             std::vector<std::string>* shown, std::string* error);
+
+// Sends keyed parameters to an instance when their value changes, as a host's automation does.
+class KeyPlayer {
+public:
+    explicit KeyPlayer(std::vector<KeyTrack> tracks);
+    // Every track's value at `seconds`; false with *error when the module refuses one.
+    bool Apply(hostkit::Host& host, void* instance, double seconds, std::string* error);
+
+private:
+    std::vector<KeyTrack> tracks;
+    std::vector<float> sent; // NaN until first sent
+};
 
 } // namespace zyth_render

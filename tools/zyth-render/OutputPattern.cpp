@@ -39,7 +39,8 @@ std::optional<OutputPattern> OutputPattern::Parse(const std::string& text, std::
     }
     std::optional<ImageFormat> format = FormatForPath(pattern.PathFor(0));
     if (!format) {
-        *error = "bad --out \"" + text + "\": expected a .png, .jpg or .jpeg file name";
+        *error = "bad --out \"" + text +
+                 "\": expected a .png, .jpg or .jpeg file name, or a .mp4, .mov or .webm video";
         return std::nullopt;
     }
     pattern.format = *format;

@@ -1,11 +1,17 @@
 #include "RenderJob.h"
 
+#include "Automation.h"
+#include "ContactSheet.h"
 #include "ImageIO.h"
 #include "InfoTable.h"
 #include "ModuleSession.h"
+#include "Progress.h"
 #include "SyntheticDancer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -21,17 +27,62 @@ template <size_t N> std::string fixedText(const char (&field)[N]) {
 }
 
 // Folders are not created: a missing one is more likely a typo than a wish.
-std::string missingFolder(const RenderRequest& request) {
-    int files = request.output.IsSequence() ? request.frames : 1;
-    for (int i = 0; i < files; ++i) {
-        std::filesystem::path folder =
-            std::filesystem::path(request.output.PathFor(i)).parent_path();
+std::string missingFolder(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
         std::error_code error;
         if (!folder.empty() && !std::filesystem::is_directory(folder, error))
             return folder.string();
     }
     return "";
 }
+
+// Every file the render writes.
+std::vector<std::string> outputPaths(const RenderRequest& request, int frames) {
+    std::vector<std::string> paths;
+    if (request.video)
+        paths.push_back(request.videoPath);
+    else
+        for (int i = 0, files = request.images.IsSequence() ? frames : 1; i < files; ++i)
+            paths.push_back(request.images.PathFor(i));
+    if (!request.contactSheet.empty())
+        paths.push_back(request.contactSheet);
+    return paths;
+}
+
+// "29.97" for 30000/1001: enough digits to tell the common rates apart.
+std::string shownRate(const FrameRate& rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", rate.value);
+    return text;
+}
+
+// The frame clock and length: each from the request when it says, else from the input.
+struct Clip {
+    FrameRate rate;
+    int frames = 1;
+    double Seconds() const { return frames / rate.value; }
+};
+
+Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
+    Clip clip;
+    clip.rate = request.fps ? RateFromNumber(*request.fps)
+                : video     ? video->rate
+                            : RateFromNumber(kDefaultFps);
+    if (request.frames)
+        clip.frames = *request.frames;
+    else if (request.duration)
+        clip.frames = static_cast<int>(
+            std::max(1.0, std::min<double>(std::round(*request.duration * clip.rate.value),
+                                           kMaxFrames + 1)));
+    else if (video)
+        // The video's own length, in frames of the output's rate.
+        clip.frames = static_cast<int>(std::max(
+            1.0, std::min<double>(std::round(video->frames * clip.rate.value / video->rate.value),
+                                  kMaxFrames + 1)));
+    return clip;
+}
+
 } // namespace
 
 ExitStatus ReadInput(const std::string& input, hostkit::Image* picture, std::string* error) {
@@ -85,69 +136,154 @@ int RunInfo(const std::string& modulePath) {
 }
 
 int RunRender(const RenderRequest& request) {
+    // Ctrl-C from here on ends the render cleanly after the frame in hand.
+    CatchInterrupts();
+#if !defined(_WIN32)
+    // A helper that stops reading is an error we report, not the end of this process.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::string error;
     const bool synthetic = request.input == kSyntheticDancer;
+    const bool decoded = ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
-    if (ExitStatus status = ReadInput(request.input, &picture, &error))
+    VideoInfo video;
+    if (ExitStatus status = decoded ? ProbeVideo(request.input, request.fps, &video, &error)
+                                    : ReadInput(request.input, &picture, &error))
         return Fail(status, error);
+    const Clip clip = clipFor(request, decoded ? &video : nullptr);
+    if (clip.frames > kMaxFrames)
+        return Fail(kExitUsage, "the render would take more than " + std::to_string(kMaxFrames) +
+                                    " frames; shorten it with --frames or --duration");
     const FrameSize size = request.size ? *request.size
                            : synthetic  ? kDancerSize
+                           : decoded    ? video.size
                                         : FrameSize{picture.width, picture.height};
-    std::string folder = missingFolder(request);
+    std::string folder = missingFolder(outputPaths(request, clip.frames));
     if (!folder.empty())
         return Fail(kExitUsage, "output folder \"" + folder + "\" does not exist");
+    if (request.video && FindProgram("ffmpeg").empty())
+        return Fail(kExitUsage, FfmpegMissing("ffmpeg"));
 
     UseHostDrivenClock();
     ModuleSession session;
-    if (!session.Start(request.modulePath, size, &error))
+    if (!session.Open(request.modulePath, &error))
         return Fail(kExitFailed, error);
+    const FrameSize pictureSize = decoded ? video.size : FrameSize{picture.width, picture.height};
+    if (!session.Fits(size, "size", &error) ||
+        (!synthetic && !session.Fits(pictureSize, "input \"" + request.input + "\" of", &error)))
+        return Fail(kExitUsage, error);
+    if (!session.Instantiate(size))
+        return Fail(kExitFailed,
+                    request.modulePath + " failed to instantiate at " + FormatFrameSize(size));
+    hostkit::Host& host = session.Host();
+    void* instance = session.Instance();
+    std::optional<std::vector<KeyTrack>> tracks = ResolveKeys(
+        request.keys, request.assignments, host.Parameters(instance), clip.Seconds(), &error);
+    if (!tracks)
+        return Fail(kExitUsage, error);
     std::vector<std::string> shown;
     ExitStatus applied = ApplyAssignments(session, request.assignments, &shown, &error);
     for (const std::string& line : shown)
         std::cout << line << "\n";
     if (applied)
         return Fail(applied, error);
-    hostkit::Host& host = session.Host();
-    void* instance = session.Instance();
+    KeyPlayer keys(std::move(*tracks));
 
+    VideoReader reader;
+    if (decoded) {
+        if (!reader.Start(request.input, video, request.fps, &error))
+            return Fail(kExitUsage, error);
+        if (!reader.Next(&picture)) {
+            reader.Stop();
+            const std::string why = reader.Error();
+            return Fail(kExitUsage, "cannot read input \"" + request.input +
+                                        "\": ffmpeg decodes no frame of it" +
+                                        (why.empty() ? "" : " (" + why + ")"));
+        }
+    }
     if (synthetic)
         picture = DancerFrame(size.width, size.height, 0.0);
+    // A host's texture is often larger than the picture in it, which the module must allow.
     hostkit::HostTexture input;
     hostkit::HostFramebuffer target;
-    if (!input.Create(picture) || !target.Create(size.width, size.height))
+    if (!input.Create(picture, std::max(picture.width, size.width),
+                      std::max(picture.height, size.height)) ||
+        !target.Create(size.width, size.height))
         return Fail(kExitFailed, "cannot create the " + FormatFrameSize(size) + " textures");
+    VideoWriter writer;
+    if (request.video && !writer.Start(request.videoPath, *request.video, size, clip.rate, &error))
+        return Fail(kExitFailed, error);
+    ContactSheet sheet(size, clip.frames, clip.rate.value);
+
+    ProgressLine progress(clip.frames);
+    // Errors start on a line of their own.
+    auto fail = [&progress](ExitStatus status, const std::string& message) {
+        progress.Clear();
+        return Fail(status, message);
+    };
+    bool moreInput = decoded;
     hostkit::Image last;
-    for (int i = 0; i < request.frames; ++i) {
-        const double t = i / request.fps;
-        if (synthetic && i > 0)
+    int done = 0;
+    for (; done < clip.frames && !Interrupted(); ++done) {
+        const int i = done;
+        const double t = i / clip.rate.value;
+        if (i > 0 && synthetic)
             input.Upload(DancerFrame(size.width, size.height, t));
+        // A clip longer than its input holds the input's last frame.
+        if (i > 0 && moreInput && (moreInput = reader.Next(&picture)))
+            input.Upload(picture);
         target.Clear(0, 0, 0, 0);
+        if (!keys.Apply(host, instance, t, &error))
+            return fail(kExitFailed, error);
         if (!session.SetClock(t, request.bpm) || !host.Process(instance, &input, target))
-            return Fail(kExitFailed, "the module failed frame " + std::to_string(i));
+            return fail(kExitFailed, "the module failed frame " + std::to_string(i));
         std::string violations = session.ViolationReport();
         if (!violations.empty())
-            return Fail(kExitFailed, violations);
+            return fail(kExitFailed, violations);
         last = target.ReadImage();
-        if (request.output.IsSequence() &&
-            !WriteImageFile(last, request.output.PathFor(i), request.output.Format(), &error))
-            return Fail(kExitFailed, error);
+        if (request.video && !writer.Write(last, &error))
+            return fail(kExitFailed, error);
+        if (!request.video && request.images.IsSequence() &&
+            !WriteImageFile(last, request.images.PathFor(i), request.images.Format(), &error))
+            return fail(kExitFailed, error);
+        if (!request.contactSheet.empty() && sheet.Wants(i))
+            sheet.Add(i, last);
+        progress.Update(i + 1);
     }
+    progress.Clear();
+    reader.Stop();
     session.Close();
     std::string violations = session.ViolationReport();
     if (!violations.empty())
         return Fail(kExitFailed, violations);
 
-    if (request.output.IsSequence()) {
-        std::cout << "wrote " << request.frames << " frames " << FormatFrameSize(size) << ": "
-                  << request.output.PathFor(0) << " .. "
-                  << request.output.PathFor(request.frames - 1) << "\n";
-        return kExitOk;
+    const bool stopped = done < clip.frames;
+    std::string wrote;
+    if (request.video && done > 0) {
+        if (!writer.Finish(&error))
+            return Fail(kExitFailed, error);
+        wrote = request.videoPath + " (" + std::to_string(done) + " frames " +
+                FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
+    } else if (!request.video && request.images.IsSequence() && done > 0) {
+        wrote = std::to_string(done) + " frames " + FormatFrameSize(size) + ": " +
+                request.images.PathFor(0) + " .. " + request.images.PathFor(done - 1);
+    } else if (!request.video && !stopped) {
+        const std::string path = request.images.PathFor(0);
+        if (!WriteImageFile(last, path, request.images.Format(), &error))
+            return Fail(kExitFailed, error);
+        wrote = path + " (" + FormatFrameSize(size) + ", frame " + std::to_string(done - 1) +
+                " at " + FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) + " s)";
     }
-    const std::string path = request.output.PathFor(0);
-    if (!WriteImageFile(last, path, request.output.Format(), &error))
-        return Fail(kExitFailed, error);
-    std::cout << "wrote " << path << " (" << FormatFrameSize(size) << ", frame "
-              << request.frames - 1 << " at " << (request.frames - 1) / request.fps << " s)\n";
+    if (!request.contactSheet.empty() && done > 0) {
+        if (!sheet.Write(request.contactSheet, &error))
+            return Fail(kExitFailed, error);
+        wrote += (wrote.empty() ? "" : " and ") + request.contactSheet;
+    }
+    if (stopped)
+        return Fail(kExitInterrupted, "interrupted after " + std::to_string(done) + " of " +
+                                          std::to_string(clip.frames) + " frames; " +
+                                          (wrote.empty() ? "nothing written" : "wrote " + wrote));
+    std::cout << "wrote " << wrote << "\n";
     return kExitOk;
 }
 

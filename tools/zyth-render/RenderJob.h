@@ -4,6 +4,7 @@
 #include "FrameSize.h"
 #include "HostTextures.h"
 #include "OutputPattern.h"
+#include "Video.h"
 
 #include <optional>
 #include <string>
@@ -14,15 +15,26 @@ namespace zyth_render {
 // The input that needs no file.
 inline const char kSyntheticDancer[] = "synthetic:dancer";
 
+// The longest render, in frames.
+const int kMaxFrames = 100000;
+
+// Frames per second of stills and the dancer when --fps does not say.
+const double kDefaultFps = 60;
+
 struct RenderRequest {
     std::string modulePath;
-    std::string input; // an image file or kSyntheticDancer
-    OutputPattern output;
-    std::optional<FrameSize> size; // default: the image's size, 640x360 for the dancer
-    int frames = 1;
-    double fps = 60;
+    std::string input;                // an image or video file, a sequence, or kSyntheticDancer
+    OutputPattern images;             // where the frames go, unless `video`
+    std::optional<VideoFormat> video; // then into this file
+    std::string videoPath;
+    std::optional<FrameSize> size; // default: the input's size, 640x360 for the dancer
+    std::optional<int> frames;     // default: from `duration`, the video's length, or 1
+    std::optional<double> duration;
+    std::optional<double> fps; // default: the video's rate, else kDefaultFps
     double bpm = 120;
     std::vector<std::string> assignments; // NAME=VALUE
+    std::vector<std::string> keys;        // T:NAME=VALUE
+    std::string contactSheet;             // a .png, or empty
 };
 
 // An image file into *picture; kSyntheticDancer leaves it empty, as its frames are made at

@@ -15,7 +15,6 @@
 using namespace zyth_render;
 
 namespace {
-const int kMaxFrames = 100000;
 const double kMaxRate = 1000; // for both --fps and --bpm
 
 const char kDescription[] =
@@ -25,8 +24,9 @@ const char kDescription[] =
 const char kUsage[] =
     "\nUsage:\n"
     "  zyth-render --info [--module PATH]\n"
-    "  zyth-render --in SRC --out OUT [--size WxH] [--frames N] [--fps F] [--bpm B]\n"
-    "              [--set NAME=VALUE ...] [--module PATH]\n"
+    "  zyth-render --in SRC --out OUT [--size WxH] [--frames N | --duration S] [--fps F]\n"
+    "              [--bpm B] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
+    "              [--contact-sheet FILE.png] [--module PATH]\n"
     "  zyth-render --bench [--in SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
     "              [--module PATH]\n";
 
@@ -36,19 +36,34 @@ public:
 };
 
 const char kFooter[] =
-    "Input: a PNG or JPEG file (8-bit; an RGBA PNG keeps its alpha), or synthetic:dancer, a\n"
-    "  shaded figure dancing over full transparency, made for every frame at the render size.\n"
-    "  An image of another size than --size is handed to the module as it is.\n"
-    "Alpha: pictures are premultiplied on upload and un-premultiplied on write (rgb / alpha,\n"
-    "  rounded; rgb 0 where alpha is 0). JPEG output drops alpha.\n"
+    "Input: a PNG or JPEG file (8-bit; an RGBA PNG keeps its alpha); any video or image\n"
+    "  sequence ffmpeg reads (in%04d.png), with alpha where the codec carries it (ProRes 4444,\n"
+    "  QuickTime Animation, VP9 with alpha, PNG); or synthetic:dancer, a shaded figure dancing\n"
+    "  over full transparency, made for every frame at the render size. A picture of another\n"
+    "  size than --size is handed to the module as it is.\n"
     "Output: .png, .jpg or .jpeg. Without a pattern only the last frame is written; with a\n"
     "  frame-number pattern (%d, %Nd or %0Nd; %% for a percent sign) every frame is:\n"
-    "  f%04d.png gives f0000.png, f0001.png, ...\n"
-    "Time: frame i is rendered at host time i / F seconds with tempo B and bar phase\n"
+    "  f%04d.png gives f0000.png, f0001.png, ... Or a video through ffmpeg: .mp4 (H.264,\n"
+    "  yuv420p, for sharing; odd sides are padded to even), .mov (ProRes 4444 with alpha) or\n"
+    "  .webm (VP9 with alpha). A video is written under a temporary name and renamed when\n"
+    "  complete.\n"
+    "Alpha: pictures are premultiplied on upload and un-premultiplied on write (rgb / alpha,\n"
+    "  rounded; rgb 0 where alpha is 0). JPEG drops alpha; .mp4 shows the picture over black.\n"
+    "Length and clock: frame rate, size and length follow a video input unless --fps, --size,\n"
+    "  --frames or --duration say otherwise (--fps resamples it; a clip longer than its input\n"
+    "  holds the last frame); stills and the dancer render 1 frame at 60 fps by default.\n"
+    "  Frame i is rendered at host time i / F seconds with tempo B and bar phase\n"
     "  fract(t * B / 240) (four beats a bar). FX_DEMO_CLOCK is set, so the module's clock\n"
     "  follows that time rather than the wall clock.\n"
     "Parameters: NAME is a parameter's name or display name; VALUE a number in its range or,\n"
     "  for an option, its label or index. Both are case-insensitive; --info lists them.\n"
+    "  --set holds a value for the whole render. --key T:NAME=VALUE sets it at T seconds\n"
+    "  (0 .. the clip's length): a range moves linearly from key to key, an option steps at\n"
+    "  each key, and before its first key a parameter holds that key's value.\n"
+    "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
+    "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
+    "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
+    "  in a grid, each labelled with its time and frame number.\n"
     "Bench: renders 10 warm-up frames, then times N frames (default 60) of the module at\n"
     "  --size (default 1280x720) from --in (default synthetic:dancer) at 60 fps and 120 bpm,\n"
     "  and as many of a copy pass the host draws itself (one texture read per pixel into the\n"
@@ -58,15 +73,15 @@ const char kFooter[] =
     "  for this; the module renders at least 60 frames so that they cover 30 frames after\n"
     "  the warm-up). It only measures.\n"
     "Exit status: 0 done; 1 the module or the render failed; 2 bad arguments or input, and\n"
-    "  nothing was written.\n\n"
+    "  nothing was written; 130 interrupted.\n\n"
     "Examples:\n"
     "  zyth-render --info\n"
     "  zyth-render --in synthetic:dancer --out dancer.png\n"
     "  zyth-render --in photo.jpg --out negative.png --set Palette=Fire --set Glow=0.9\n"
-    "  zyth-render --bench --size 1920x1080 --set Debris=0\n"
-    "  zyth-render --in synthetic:dancer --out clip/f%04d.png --size 640x360 --frames 120 \\\n"
-    "      --fps 30 --bpm 128 --set \"Material=Leaf Paper\" --set \"Motion Mode=Motion\"\n"
-    "  ffmpeg -framerate 30 -i clip/f%04d.png clip.mp4";
+    "  zyth-render --in dance.mov --out preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
+    "  zyth-render --in synthetic:dancer --out clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
+    "      --key 0:Palette=Fire --key 2:Palette=Mono --contact-sheet sheet.png\n"
+    "  zyth-render --bench --size 1920x1080 --set Debris=0";
 
 std::string framesError(int frames) {
     return "--frames takes 1 .. " + std::to_string(kMaxFrames) + ", not " + std::to_string(frames);
@@ -84,6 +99,8 @@ int main(int argc, char** argv) {
     bool info = false, bench = false;
     std::string modulePath = DefaultModulePath(argv[0]);
     std::string input, output, size;
+    int frames = 1;
+    double fps = kDefaultFps, duration = 0;
     RenderRequest request;
 
     app.add_flag("--info", info, "List the module's identity and parameters");
@@ -93,24 +110,31 @@ int main(int argc, char** argv) {
         ->type_name("PATH")
         ->capture_default_str();
     CLI::Option* inOption =
-        app.add_option("--in", input, "Image file or synthetic:dancer (the --bench default)")
+        app.add_option("--in", input,
+                       "Image, video or image sequence, or synthetic:dancer (the --bench "
+                       "default)")
             ->type_name("SRC");
     CLI::Option* outOption =
-        app.add_option("--out", output, "PNG/JPEG file, or a %d pattern for every frame")
+        app.add_option("--out", output,
+                       "PNG/JPEG file, a %d pattern for every frame, or .mp4, .mov or .webm")
             ->type_name("OUT");
     CLI::Option* sizeOption =
         app.add_option("--size", size,
-                       "Render size (default: the image's; the dancer's 640x360, or 1280x720 "
+                       "Render size (default: the input's; the dancer's 640x360, or 1280x720 "
                        "with --bench)")
             ->type_name("WxH");
     CLI::Option* framesOption =
-        app.add_option("--frames", request.frames,
-                       "Frames to render (--bench: frames timed, default 60)")
-            ->type_name("N")
-            ->capture_default_str();
-    CLI::Option* fpsOption = app.add_option("--fps", request.fps, "Frames per second of host time")
-                                 ->type_name("F")
-                                 ->capture_default_str();
+        app.add_option("--frames", frames,
+                       "Frames to render (default: the video's length, else 1; --bench: frames "
+                       "timed, default 60)")
+            ->type_name("N");
+    CLI::Option* durationOption =
+        app.add_option("--duration", duration, "Seconds to render, instead of --frames")
+            ->type_name("S")
+            ->excludes(framesOption);
+    CLI::Option* fpsOption =
+        app.add_option("--fps", fps, "Frames per second (default: the video's rate, else 60)")
+            ->type_name("F");
     CLI::Option* bpmOption = app.add_option("--bpm", request.bpm, "Tempo sent as beat info")
                                  ->type_name("B")
                                  ->capture_default_str();
@@ -119,9 +143,21 @@ int main(int argc, char** argv) {
             ->type_name("NAME=VALUE")
             ->expected(1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    const std::vector<CLI::Option*> renderOptions = {benchFlag,    inOption,  outOption, sizeOption,
-                                                     framesOption, fpsOption, bpmOption, setOption};
-    const std::vector<CLI::Option*> notForBench = {outOption, fpsOption, bpmOption};
+    CLI::Option* keyOption =
+        app.add_option("--key", request.keys,
+                       "Key a parameter at T seconds; repeat for more keys and parameters")
+            ->type_name("T:NAME=VALUE")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* sheetOption =
+        app.add_option("--contact-sheet", request.contactSheet,
+                       "Also write a grid of evenly spaced frames with their times")
+            ->type_name("FILE.png");
+    const std::vector<CLI::Option*> renderOptions = {
+        benchFlag, inOption,  outOption, sizeOption, framesOption, durationOption,
+        fpsOption, bpmOption, setOption, keyOption,  sheetOption};
+    const std::vector<CLI::Option*> notForBench = {outOption, durationOption, fpsOption,
+                                                   bpmOption, keyOption,      sheetOption};
 
     try {
         app.parse(argc, argv);
@@ -148,7 +184,7 @@ int main(int argc, char** argv) {
         benchRequest.input = inOption->empty() ? kSyntheticDancer : input;
         benchRequest.assignments = request.assignments;
         if (!framesOption->empty())
-            benchRequest.frames = request.frames;
+            benchRequest.frames = frames;
         if (!sizeOption->empty()) {
             std::optional<FrameSize> parsed = ParseFrameSize(size, &error);
             if (!parsed)
@@ -166,15 +202,33 @@ int main(int argc, char** argv) {
         if (!request.size)
             return Fail(kExitUsage, error);
     }
-    if (request.frames < 1 || request.frames > kMaxFrames)
-        return Fail(kExitUsage, framesError(request.frames));
-    if (!withinRate(request.fps) || !withinRate(request.bpm))
+    if (!framesOption->empty()) {
+        if (frames < 1 || frames > kMaxFrames)
+            return Fail(kExitUsage, framesError(frames));
+        request.frames = frames;
+    }
+    if (!durationOption->empty()) {
+        if (!std::isfinite(duration) || duration <= 0)
+            return Fail(kExitUsage, "--duration takes seconds above 0");
+        request.duration = duration;
+    }
+    if (!fpsOption->empty())
+        request.fps = fps;
+    if (!withinRate(fps) || !withinRate(request.bpm))
         return Fail(kExitUsage, "--fps and --bpm take numbers above 0 and up to " +
                                     std::to_string(static_cast<int>(kMaxRate)));
-    std::optional<OutputPattern> pattern = OutputPattern::Parse(output, &error);
-    if (!pattern)
-        return Fail(kExitUsage, error);
-    request.output = *pattern;
+    if (!request.contactSheet.empty() && FormatForPath(request.contactSheet) != ImageFormat::Png)
+        return Fail(kExitUsage, "bad --contact-sheet \"" + request.contactSheet +
+                                    "\": expected a .png file name");
+    request.video = VideoFormatForPath(output);
+    if (request.video) {
+        request.videoPath = output;
+    } else {
+        std::optional<OutputPattern> pattern = OutputPattern::Parse(output, &error);
+        if (!pattern)
+            return Fail(kExitUsage, error);
+        request.images = *pattern;
+    }
     request.input = input;
     return RunRender(request);
 }

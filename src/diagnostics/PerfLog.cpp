@@ -1,0 +1,196 @@
+#include "diagnostics/PerfLog.h"
+
+#include "platform/Platform.h"
+#include "sdk/FFGLPluginInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace diagnostics {
+
+namespace {
+
+// Shared by every instance of the process: one marker scan serves them all, so the folders
+// are probed at most once per check interval whatever the instance count.
+struct SharedScan {
+    PerfScanResult result;
+    double nextScan = -std::numeric_limits<double>::infinity();
+    std::vector<std::string> candidates;
+};
+SharedScan s_scan;
+
+const std::vector<std::string>& Candidates() {
+    // Built once; an empty list is tried again on the next scan.
+    if (s_scan.candidates.empty())
+        s_scan.candidates = PerfLogCandidateFolders();
+    return s_scan.candidates;
+}
+
+// The registered name, which need not be terminated within its 16 characters.
+std::string PluginName() {
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    if (!info)
+        return {};
+    const char* name = info->GetPluginInfo()->PluginName;
+    const size_t capacity = sizeof info->GetPluginInfo()->PluginName;
+    return std::string(name, std::find(name, name + capacity, '\0'));
+}
+
+} // namespace
+
+std::vector<std::string> PerfLogCandidateFolders() {
+    std::vector<std::string> folders = platform::documentsFolders();
+    for (std::string& folder : folders)
+        folder += std::string("ZythFX") + platform::kPathSeparator;
+    return folders;
+}
+
+PerfScanResult ScanForPerfMarker(bool perfVariableSet, const std::vector<std::string>& candidates) {
+    for (const std::string& folder : candidates)
+        if (platform::pathExists(folder + "perf_on"))
+            return {true, folder};
+    PerfScanResult result;
+    result.wanted = perfVariableSet;
+    if (perfVariableSet && !candidates.empty())
+        result.folder = candidates.front();
+    return result;
+}
+
+PerfLog::PerfLog()
+    : PerfLog(Clock{platform::monotonicNanoseconds, platform::wallClockNanoseconds}) {}
+
+PerfLog::PerfLog(Clock clockSource) : clock(std::move(clockSource)) {}
+
+void PerfLog::ResetSharedScan() {
+    s_scan = SharedScan{};
+}
+
+double PerfLog::Now() const {
+    return static_cast<double>(clock.monotonicNanoseconds()) / 1e9;
+}
+
+void PerfLog::BeginFrame() {
+    const double now = Now();
+    if (now >= nextCheck)
+        CheckWanted(now);
+    if (!loggingOn)
+        return;
+
+    frameStart = now;
+    if (!queriesMade) {
+        glGenQueries(kSlots, beginQueries);
+        glGenQueries(kSlots, endQueries);
+        std::fill(std::begin(pending), std::end(pending), false);
+        currentSlot = 0;
+        queriesMade = true;
+    }
+    CollectGpuSamples();
+    if (!pending[currentSlot])
+        glQueryCounter(beginQueries[currentSlot], GL_TIMESTAMP);
+}
+
+void PerfLog::CheckWanted(double now) {
+    nextCheck = now + kCheckInterval;
+    // A scan time far ahead means the clock was reset under us: scan now.
+    if (now >= s_scan.nextScan || s_scan.nextScan > now + 10.0) {
+        s_scan.nextScan = now + kCheckInterval;
+        s_scan.result =
+            ScanForPerfMarker(platform::environmentVariable("FX_PERF", nullptr), Candidates());
+    }
+    logFolder = s_scan.result.folder;
+    if (!s_scan.result.wanted) {
+        loggingOn = false;
+        return;
+    }
+    if (!loggingOn) {
+        StartWindow(now);
+        loggingOn = true;
+    }
+}
+
+void PerfLog::StartWindow(double now) {
+    nextLine = now + kLineInterval;
+    windowStart = now;
+    frames = 0;
+    gpuSamples = 0;
+    cpuTotal = cpuMax = 0.0;
+    gpuTotal = gpuMax = 0.0;
+}
+
+// Never waits: a slot whose result the driver does not have yet stays pending.
+void PerfLog::CollectGpuSamples() {
+    for (int i = 0; i < kSlots; ++i) {
+        if (!pending[i])
+            continue;
+        GLint available = 0;
+        glGetQueryObjectiv(endQueries[i], GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available)
+            continue;
+        GLuint64 begin = 0, end = 0;
+        glGetQueryObjectui64v(beginQueries[i], GL_QUERY_RESULT, &begin);
+        glGetQueryObjectui64v(endQueries[i], GL_QUERY_RESULT, &end);
+        pending[i] = false;
+        if (begin >= end)
+            continue;
+        const double sample = static_cast<double>(end - begin) / 1e6;
+        ++gpuSamples;
+        gpuTotal += sample;
+        gpuMax = std::max(gpuMax, sample);
+    }
+}
+
+void PerfLog::EndFrame(int viewportWidth, int viewportHeight, float scale) {
+    if (!loggingOn)
+        return;
+    const double now = Now();
+    if (!pending[currentSlot]) {
+        glQueryCounter(endQueries[currentSlot], GL_TIMESTAMP);
+        pending[currentSlot] = true;
+        currentSlot = (currentSlot + 1) % kSlots;
+    }
+    const double cpu = (now - frameStart) * 1000.0;
+    ++frames;
+    cpuTotal += cpu;
+    cpuMax = std::max(cpuMax, cpu);
+    if (now >= nextLine)
+        WriteLine(now, viewportWidth, viewportHeight, scale);
+}
+
+void PerfLog::WriteLine(double now, int viewportWidth, int viewportHeight, float scale) {
+    const double elapsed = std::max(now - windowStart, 0.001);
+    const double gpuMean = gpuSamples > 0 ? gpuTotal / gpuSamples : -1.0;
+    const double cpuMean = cpuTotal / (frames > 0 ? frames : 1);
+    const std::string stamp = platform::localDateTime(clock.wallNanoseconds());
+    const std::string name = PluginName();
+    auto print = [&](char* out, size_t size) {
+        return std::snprintf(out, size,
+                             "%s  %-16s  %5dx%-5d scale %3.0f%%  %5.1f fps  gpu %6.2f ms (max "
+                             "%6.2f)  cpu %5.2f ms (max %5.2f)\n",
+                             stamp.c_str(), name.c_str(), viewportWidth, viewportHeight,
+                             static_cast<double>(scale) * 100.0, frames / elapsed, gpuMean, gpuMax,
+                             cpuMean, cpuMax);
+    };
+    const int length = print(nullptr, 0);
+    if (length > 0) {
+        std::string line(static_cast<size_t>(length) + 1, '\0');
+        print(line.data(), line.size());
+        line.resize(static_cast<size_t>(length));
+        // A missing folder or unwritable file drops the line quietly; the window restarts.
+        platform::appendToFile(logFolder + "perf.log", line);
+    }
+    StartWindow(now);
+}
+
+void PerfLog::Release() {
+    if (queriesMade) {
+        glDeleteQueries(kSlots, beginQueries);
+        glDeleteQueries(kSlots, endQueries);
+        std::fill(std::begin(beginQueries), std::end(beginQueries), 0u);
+        std::fill(std::begin(endQueries), std::end(endQueries), 0u);
+        queriesMade = false;
+    }
+    std::fill(std::begin(pending), std::end(pending), false);
+}
+
+} // namespace diagnostics

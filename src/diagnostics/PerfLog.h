@@ -1,0 +1,86 @@
+#pragma once
+// The performance log. Each instance measures its frame rate, the CPU time of its render call
+// and the GPU time of its frame, and every 5 seconds appends one line to "perf.log". It is on
+// while FX_PERF is set or a file named "perf_on" sits in one of the candidate folders; a
+// marker created or deleted while the host runs is noticed within about 6 seconds. While it is
+// off it touches no file and makes no GL query.
+#include "sdk/ffglex/GL.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace diagnostics {
+
+// Where the log may go, in the order they are searched: each Documents folder of the user
+// followed by "ZythFX" and the path separator.
+std::vector<std::string> PerfLogCandidateFolders();
+
+struct PerfScanResult {
+    bool wanted = false;
+    std::string folder; // empty, or ending in the path separator
+};
+
+// The first candidate holding a "perf_on" entry switches the log on and receives it; with
+// FX_PERF set and no marker anywhere the log goes to the first candidate.
+PerfScanResult ScanForPerfMarker(bool perfVariableSet, const std::vector<std::string>& candidates);
+
+class PerfLog {
+public:
+    // Where the log's times come from; tests drive both by hand.
+    struct Clock {
+        std::function<int64_t()> monotonicNanoseconds;
+        std::function<int64_t()> wallNanoseconds; // since the Unix epoch, shown in local time
+    };
+
+    PerfLog();
+    explicit PerfLog(Clock clock);
+
+    // Before the frame's first pass: re-checks whether logging is wanted (at most every 3 s),
+    // collects finished GPU samples and stamps the frame's GPU begin.
+    void BeginFrame();
+    // Last in the render call, with the host viewport read at its start and the render scale:
+    // stamps the GPU end, adds the CPU time and writes the line when it is due.
+    void EndFrame(int viewportWidth, int viewportHeight, float scale);
+    // At GL teardown, on the context that made the queries.
+    void Release();
+
+    bool LoggingOn() const { return loggingOn; }
+    bool QueriesMade() const { return queriesMade; }
+    const std::string& LogFolder() const { return logFolder; }
+
+    // Forgets the process-wide scan result and candidate folders, as a fresh module load would.
+    static void ResetSharedScan();
+
+private:
+    static constexpr int kSlots = 4;
+    static constexpr double kCheckInterval = 3.0;
+    static constexpr double kLineInterval = 5.0;
+
+    double Now() const;
+    void CheckWanted(double now);
+    void StartWindow(double now);
+    void CollectGpuSamples();
+    void WriteLine(double now, int viewportWidth, int viewportHeight, float scale);
+
+    Clock clock;
+    bool loggingOn = false;
+    bool queriesMade = false;
+    // Ring of GPU timestamp pairs, read only once the driver has the result.
+    GLuint beginQueries[kSlots] = {};
+    GLuint endQueries[kSlots] = {};
+    bool pending[kSlots] = {};
+    int currentSlot = 0;
+    double nextCheck = 0.0;
+    double nextLine = 0.0;
+    double windowStart = 0.0;
+    double frameStart = 0.0;
+    double cpuTotal = 0.0, cpuMax = 0.0; // ms
+    double gpuTotal = 0.0, gpuMax = 0.0; // ms
+    int32_t frames = 0;
+    int32_t gpuSamples = 0;
+    std::string logFolder;
+};
+
+} // namespace diagnostics
