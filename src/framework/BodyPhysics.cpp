@@ -6,12 +6,14 @@ namespace fx {
 
 bool BodyPhysics::Create(bool withLowPass) {
     withInertiaLowPass = withLowPass;
-    return physicsProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsFS)) &&
+    return derivativesProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsDerivativesFS)) &&
+           physicsProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsFS)) &&
            (!withInertiaLowPass ||
             inertiaProgram.Compile(kPassThroughVertex, FixedPass(kInertiaFS)));
 }
 
 void BodyPhysics::Release() {
+    derivativesProgram.FreeGLResources();
     physicsProgram.FreeGLResources();
     inertiaProgram.FreeGLResources();
     ReleaseTargets();
@@ -21,6 +23,7 @@ bool BodyPhysics::CreateTargets(int width, int height) {
     if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
           step[0].Create(spring.member[0], physics.member[0]) &&
           step[1].Create(spring.member[1], physics.member[1]) &&
+          derivatives.Create(width, height, GL_RGBA32F) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RGBA16F))))
         return false;
     physics.Clear();
@@ -32,6 +35,7 @@ bool BodyPhysics::CreateTargets(int width, int height) {
 void BodyPhysics::ReleaseTargets() {
     step[0].Release();
     step[1].Release();
+    derivatives.Release();
     physics.Release();
     spring.Release();
     inertiaTarget.Release();
@@ -39,10 +43,17 @@ void BodyPhysics::ReleaseTargets() {
 
 void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
                       bool lowPass) {
+    DrawPass(frame.quad, derivatives, derivativesProgram,
+             {{"fieldTex", maskField.texture}, {"physVTex", spring.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+                 p.Set("dt", frame.step);
+             });
     DrawPass(frame.quad, step[1 - spring.current], physicsProgram,
              {{"fieldTex", maskField.texture},
               {"physTex", physics.Current().texture},
-              {"physVTex", spring.Current().texture}},
+              {"physVTex", spring.Current().texture},
+              {"derivTex", derivatives.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
                  p.Set("dt", frame.step);

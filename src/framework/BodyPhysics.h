@@ -1,7 +1,8 @@
 #pragma once
 // Body physics: optical flow of the mask field gives the body's velocity, which drives a
 // damped spring, and on large outputs a low-pass of the spring displacement computed once per
-// frame. One evaluation writes the spring and the physics pair together.
+// frame. One pass takes the tracking signal's derivatives per field texel; one evaluation then
+// writes the spring and the physics pair together.
 #include "framework/DualTarget.h"
 #include "framework/FramePass.h"
 #include "framework/PingPong.h"
@@ -31,6 +32,7 @@ public:
     const ffglex::FFGLFBO& InertiaField() const { return inertiaTarget; }
 
 private:
+    ffglex::FFGLShader derivativesProgram;
     ffglex::FFGLShader physicsProgram;
     ffglex::FFGLShader inertiaProgram;
     bool withInertiaLowPass = false;
@@ -39,6 +41,7 @@ private:
     PingPong physics;
     PingPong spring;
     DualTarget step[2];
+    ffglex::FFGLFBO derivatives;
     ffglex::FFGLFBO inertiaTarget;
     WarmUp warm;
 };

@@ -2,23 +2,46 @@
 
 namespace fx {
 
+// The tracking signal's derivatives at each field texel: x and y central differences per uv
+// unit and the temporal difference per second. A one-texel central difference of the bilinearly
+// filtered field is the bilinear filter of these per-texel differences, and the temporal
+// difference is linear too, so the Lucas-Kanade window reads one filtered texel of this per tap.
+// Drawn into a 32-bit float target: gradients per uv unit run to hundreds.
+const char kPhysicsDerivativesFS[] = R"GLSL(uniform sampler2D fieldTex;
+uniform sampler2D physVTex;
+uniform vec2 fieldTexel;
+uniform float dt;
+
+// The signal at a texel, its index clamped to the field as the filtered reads clamp to the edge.
+float sig(ivec2 p)
+{
+    vec4 f = texelFetch(fieldTex, clamp(p, ivec2(0), textureSize(fieldTex, 0) - 1), 0);
+    return 0.75 * f.g + 0.25 * f.a;
+}
+
+void main()
+{
+    vec2 e = fieldTexel;
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 previousSpring = texelFetch(physVTex, p, 0);
+    fragColor = vec4((sig(p + ivec2(1, 0)) - sig(p - ivec2(1, 0))) / (2.0 * e.x),
+                     (sig(p + ivec2(0, 1)) - sig(p - ivec2(0, 1))) / (2.0 * e.y),
+                     (sig(p) - (0.75 * previousSpring.b + 0.25 * previousSpring.a)) / dt, 0.0);
+}
+)GLSL";
+
 // One evaluation, two results: the spring velocity and the tracking signal on attachment 0, the
 // body velocity and the spring displacement on attachment 1.
 const char kPhysicsFS[] = R"GLSL(uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+uniform sampler2D derivTex;
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
 
 layout(location = 1) out vec4 fragPhysics;
-
-float sig(vec2 p)
-{
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
 
 void main()
 {
@@ -31,11 +54,9 @@ void main()
     float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec2 g = vec2((sig(q + vec2(e.x, 0.0)) - sig(q - vec2(e.x, 0.0))) / (2.0 * e.x),
-                          (sig(q + vec2(0.0, e.y)) - sig(q - vec2(0.0, e.y))) / (2.0 * e.y));
-            vec4 prev = texture(physVTex, q);
-            float t = (sig(q) - (0.75 * prev.b + 0.25 * prev.a)) / dt;
+            vec3 d = texture(derivTex, uv + vec2(float(i), float(j)) * e * 1.5).xyz;
+            vec2 g = d.xy;
+            float t = d.z;
             float w = exp(-float(i * i + j * j) * 0.25);
             Sxx += g.x * g.x * w;
             Sxy += g.x * g.y * w;
