@@ -21,6 +21,7 @@ void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int ma
     input.prePass = config.preEnabled;
     input.statePass = config.stateEnabled;
     input.brandOverlay = config.brandOverlay;
+    input.volumeParam = FindParam(fx::params::kVolume3D) != nullptr;
     assembled = fx::AssembleEffect(input);
     SetFragmentShader(assembled.mainText);
 }
@@ -53,7 +54,9 @@ FFResult FXBase::Init() {
         maskField.Create() && (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
-        bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create();
+        bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
+        (assembled.leanText.empty() ||
+         leanShader.Compile(StandardVertexShader(), BuildFragmentSource(assembled.leanText)));
     return built ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -62,6 +65,7 @@ bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
 }
 
 void FXBase::Clean() {
+    leanShader.FreeGLResources();
     inputStabilisation.Release();
     maskField.Release();
     motionHistory.Release();

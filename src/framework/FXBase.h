@@ -63,9 +63,14 @@ private:
                      const fx::FrameInput& input, const ffglex::FFGLFBO* offscreen,
                      bool inertiaPrecompute);
 
+    // The main program for this frame: the lean one while Studio 3D, the motion reveal and the
+    // relief it leaves out are all idle, otherwise the full one.
+    ffglex::FFGLShader& MainProgram();
+
     fx::AssembledShader assembled;
-    bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
-    int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
+    ffglex::FFGLShader leanShader; // built from assembled.leanText when there is one
+    bool motionControls = false;   // the framework declared Motion_Mode .. Motion_Decay
+    int autoMaterial = 0;          // the debris material row "Auto" picks, 0..9
 
     // The stages, in the order the frame runs them.
     fx::InputStabilisation inputStabilisation;

@@ -23,6 +23,8 @@ constexpr const char* kScope = "Scope";
 constexpr const char* kMaskSource = "Mask_Source";
 constexpr const char* kLumaKey = "Luma_Key";
 constexpr const char* kRenderScale = "Render_Scale";
+// Not the framework's own: the relief amount an effect may declare and pass to vol3D.
+constexpr const char* kVolume3D = "Volume_3D";
 } // namespace params
 
 enum class ParamGroup { Motion, Studio3D, Always };

@@ -1,10 +1,13 @@
 #include "framework/ShaderAssembly.h"
 
+#include "framework/FrameworkParams.h"
 #include "framework/shaders/CommonLibrary.h"
 #include "framework/shaders/SafeMathShims.h"
 #include "framework/shaders/Studio3D.h"
 #include "framework/shaders/VariantMains.h"
 #include "framework/shaders/WrapperMain.h"
+
+#include <cctype>
 
 namespace fx {
 
@@ -104,6 +107,42 @@ bool UsesGenericInertia(const std::string& effectSource) {
            effectSource.find("inertia") == std::string::npos;
 }
 
+bool ReliefTakesVolume3D(const std::string& effectSource) {
+    bool relights = false;
+    for (size_t at = effectSource.find("vol3D"); at != std::string::npos;
+         at = effectSource.find("vol3D", at + 1)) {
+        size_t open = at + 5;
+        if (effectSource.compare(open, 2, "PM") == 0)
+            open += 2;
+        while (open < effectSource.size() &&
+               std::isspace(static_cast<unsigned char>(effectSource[open])))
+            ++open;
+        if (open >= effectSource.size() || effectSource[open] != '(')
+            return false; // named without being called: not a call this check can follow
+        // The amount is the text after the call's last top-level comma.
+        int depth = 0;
+        size_t lastComma = std::string::npos, close = open;
+        for (; close < effectSource.size(); ++close) {
+            const char c = effectSource[close];
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                break;
+            else if (c == ',' && depth == 1)
+                lastComma = close;
+        }
+        if (close >= effectSource.size() || lastComma == std::string::npos)
+            return false;
+        std::string amount = effectSource.substr(lastComma + 1, close - lastComma - 1);
+        amount.erase(0, amount.find_first_not_of(" \t\r\n"));
+        amount.erase(amount.find_last_not_of(" \t\r\n") + 1);
+        if (amount != params::kVolume3D)
+            return false;
+        relights = true;
+    }
+    return relights;
+}
+
 std::string LibraryText() {
     return std::string(kCommonLibrary) + kStudio3D;
 }
@@ -121,6 +160,12 @@ AssembledShader AssembleEffect(const AssemblyInput& input) {
     out.mainText =
         DefinesBlock(out.genericInertia, input.make3D, input.motionGroup, input.brandOverlay) +
         GuardedLibraryProgram(effect + "\n" + kWrapperMain);
+
+    out.leanDropsRelief = input.volumeParam && ReliefTakesVolume3D(input.effectSource);
+    if (input.make3D || input.motionGroup || out.leanDropsRelief)
+        out.leanText = (out.leanDropsRelief ? "#define FX_RELIEF_IDLE\n" : "") +
+                       DefinesBlock(out.genericInertia, false, false, input.brandOverlay) +
+                       GuardedLibraryProgram(effect + "\n" + kWrapperMain);
 
     if (input.prePass)
         out.preText = VariantText(input.effectSource, kPreHeader, kPreMain);

@@ -12,6 +12,7 @@ struct AssemblyInput {
     bool prePass = false;      // build the FX_PRE variant
     bool statePass = false;    // build the FX_STATE variant
     bool brandOverlay = false; // FX_BRAND
+    bool volumeParam = false;  // the effect has a parameter named Volume_3D
 };
 
 struct AssembledShader {
@@ -19,6 +20,12 @@ struct AssembledShader {
     std::string preText;   // empty unless prePass
     std::string stateText; // empty unless statePass
     bool genericInertia = false;
+    // The main text without the stages that are often idle: Studio 3D, the motion reveal and,
+    // when leanDropsRelief, the relief of vol3D. Drawn instead of the main text while they are
+    // idle, it gives the same pixels without paying for code that would only run masked off.
+    // Empty when the main text has none of them.
+    std::string leanText;
+    bool leanDropsRelief = false; // the lean text is only for frames with Volume_3D <= 0.001
 };
 
 AssembledShader AssembleEffect(const AssemblyInput& input);
@@ -31,6 +38,9 @@ std::string EditEffectSource(const std::string& source, const char* mainName, bo
 
 // 1 unless the source contains "bodyVel" or "inertia" (case-sensitive, comments included).
 bool UsesGenericInertia(const std::string& effectSource);
+
+// True when the source relights (vol3D or vol3DPM) and every such call's amount is Volume_3D.
+bool ReliefTakesVolume3D(const std::string& effectSource);
 
 // The common shader library with the Studio 3D functions, before the call guard.
 std::string LibraryText();

@@ -313,6 +313,20 @@ TEST_F(NegalumeLook, RelightingStaysOffUpToOneThousandth) {
     }
 }
 
+// With Scope "Person" and a luma key above every pixel there is no person, so the relief has
+// nothing to bend and relights by nothing: Volume_3D on draws with the full main program, which
+// must give exactly the pixels the lean program gives while everything it leaves out is idle.
+TEST_F(NegalumeLook, FullProgramDrawsWhatTheLeanProgramDrawsWhereReliefHasNothingToBend) {
+    hostkit::Image image = Relief();
+    Set({{"Scope", 1}, {"Mask_Source", 1}, {"Luma_Key", 1}});
+    for (int i = 0; i < 3; ++i)
+        Render(image);
+    const std::vector<float> lean = Render(image);
+    ASSERT_EQ(Render(image), lean) << "the still picture renders the same twice";
+    Set({{"Volume_3D", 0.8f}});
+    EXPECT_EQ(Render(image), lean);
+}
+
 // On a still picture the reveal field stays 0, so the reveal shows the input in proportion
 // to Motion.
 TEST_F(NegalumeLook, MotionRevealShowsTheStillInput) {

@@ -166,6 +166,53 @@ TEST(Assembly, SwitchesFollowTheInputs) {
     }
 }
 
+TEST(LeanText, ReliefIsLeftOutOnlyWhenEveryReliefCallTakesVolume3D) {
+    struct Case {
+        const char* source;
+        bool takesVolume;
+    };
+    const Case cases[] = {
+        {"vec3 c = vol3D(col, uv, Volume_3D);", true},
+        {"vec4 c = vol3DPM(pm, uv,  Volume_3D );", true},
+        {"vec3 c = vol3D(mix(a, b, t), f(uv, 2.0), Volume_3D);", true},
+        {"vec3 c = vol3D(col, uv, Volume_3D * 0.5);", false},
+        {"vec3 c = vol3D(col, uv, 0.5);", false},
+        {"vec3 c = vol3D(col, uv, Volume_3D) + vol3D(col, uv, Studio_3D);", false},
+        {"vec3 c = col; // no relief", false},
+        {"vec3 c = vol3D(col, uv, Volume_3D", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(fx::ReliefTakesVolume3D(c.source), c.takesVolume);
+        const std::string source = std::string("void main() { ") + c.source + " }";
+        for (bool volumeParam : {false, true}) {
+            fx::AssemblyInput input = PluginInput(source);
+            input.volumeParam = volumeParam;
+            const fx::AssembledShader out = fx::AssembleEffect(input);
+            EXPECT_EQ(out.leanDropsRelief, volumeParam && c.takesVolume);
+            EXPECT_EQ(out.leanText.find("#define FX_RELIEF_IDLE\n") == 0, out.leanDropsRelief);
+        }
+    }
+}
+
+TEST(LeanText, IsTheMainTextWithStudio3DAndTheRevealSwitchedOff) {
+    fx::AssemblyInput input = PluginInput(fx::kNegalumeShader);
+    input.volumeParam = true;
+    const fx::AssembledShader out = fx::AssembleEffect(input);
+    ASSERT_TRUE(out.leanDropsRelief);
+    std::string expected = out.mainText;
+    const std::string on = "#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n";
+    ASSERT_NE(expected.find(on), std::string::npos);
+    expected.replace(expected.find(on), on.size(),
+                     "#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n");
+    EXPECT_EQ(out.leanText, "#define FX_RELIEF_IDLE\n" + expected);
+
+    // Nothing to leave out: no lean text.
+    fx::AssemblyInput bare;
+    bare.effectSource = "void main() { fragColor = vec4(0.0); }";
+    EXPECT_TRUE(fx::AssembleEffect(bare).leanText.empty());
+}
+
 TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {
     const std::string source = "vec4 fxPre(vec2 uv) { return vec4(pow(uv.x, 2.0)); }\n"
                                "vec4 fxState(vec2 uv) { return vec4(sqrt(uv.y)); }\n"

@@ -32,6 +32,10 @@ fxRelief fxSampleRelief(vec2 uv) {
 
 vec3 vol3D(vec3 col, vec2 uv, float amt) {
     if (amt <= 0.001) return col;
+#ifdef FX_RELIEF_IDLE
+    // A main program drawn only while the relief amount is idle leaves this code out.
+    return col;
+#else
     fxRelief geometry = fxSampleRelief(uv);
     vec4 F = geometry.F;
     vec3 N = normalize(vec3(-(7.0 * geometry.gB + 1.2 * geometry.gM + 1.8 * geometry.gL), 1.0));
@@ -48,6 +52,7 @@ vec3 vol3D(vec3 col, vec2 uv, float amt) {
 
     vec3 lit = col * dif * ao + (0.6 * col + 0.4) * rim * 0.7 + 0.55 * spc;
     return mix(col, lit, amt * smoothstep(0.02, 0.25, F.r + 0.5 * F.g));
+#endif
 }
 
 vec4 vol3DPM(vec4 pm, vec2 uv, float amt) {
