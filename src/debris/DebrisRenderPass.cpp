@@ -11,15 +11,29 @@
 
 namespace fx::debris {
 
+namespace {
+std::string Prelude() {
+    return std::string("#version 410 core\n") + kDebrisCommonGlsl;
+}
+} // namespace
+
 bool DebrisRenderPass::Build() {
-    const std::string prelude = std::string("#version 410 core\n") + kDebrisCommonGlsl;
-    return program.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
-           binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
+    return binProgram.Compile(fx::kPassThroughVertex, Prelude() + kDebrisBinFS) &&
            bins.Create(kBinColumns, kBinRows, GL_RGBA32F);
 }
 
+bool DebrisRenderPass::BuildShape(int shape) {
+    if (shape < 0 || shape >= kShapeCount)
+        return false;
+    if (programs[shape].IsReady())
+        return true;
+    const std::string define = "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
+    return programs[shape].Compile(fx::kPassThroughVertex, Prelude() + define + kDebrisRenderFS);
+}
+
 void DebrisRenderPass::Release() {
-    program.FreeGLResources();
+    for (ffglex::FFGLShader& program : programs)
+        program.FreeGLResources();
     binProgram.FreeGLResources();
     bins.Release();
 }
@@ -42,8 +56,9 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
 }
 
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    if (!Built())
+    if (!Built() || !ShapeBuilt(input.look.mShape))
         return;
+    ffglex::FFGLShader& program = programs[input.look.mShape];
     program.Use();
     program.Set("lastDt", input.lastDt);
     program.Set("aspect", input.aspect);
@@ -57,7 +72,6 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
     program.Set("mQuant", look.mQuant);
     program.Set("mFlutA", look.mFlutA);
     program.Set("mFlutW", look.mFlutW);
-    program.Set("mShape", look.mShape);
     DrawPass(program, quad,
              {{"fxTex", kCaptureUnit, input.capture},
               {"atlasTex", kAtlasUnit, input.atlas},

@@ -5,6 +5,9 @@
 
 namespace fx::debris {
 
+// Shapes 0 .. 8 of the material table; the render pass builds one program per shape.
+constexpr int kShapeCount = 9;
+
 // The material fields the render pass reads, each sent to the uniform of the same name.
 struct DebrisLook {
     float mLife = 0.f;
@@ -41,18 +44,24 @@ public:
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
     static constexpr GLuint kBinUnit = 6;
 
-    // The two programs and the bin target.
+    // The bin program and target; the render programs are built per shape by BuildShape.
     bool Build();
     void Release();
-    bool Built() const { return program.IsReady() && binProgram.IsReady() && bins.Exists(); }
+    bool Built() const { return binProgram.IsReady() && bins.Exists(); }
+    // The render program for one shape, built once; false when it does not build.
+    bool BuildShape(int shape);
+    bool ShapeBuilt(int shape) const {
+        return shape >= 0 && shape < kShapeCount && programs[shape].IsReady();
+    }
     // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
     // its texture for Run's input.bins. Reads the states, timing and look of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
-    // Draws the full-screen quad; leaves texture unit 0 active and no program in use.
+    // Draws the full-screen quad with the look's shape program, when that is built; leaves
+    // texture unit 0 active and no program in use.
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    ffglex::FFGLShader program;
+    ffglex::FFGLShader programs[kShapeCount];
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO bins;
 };

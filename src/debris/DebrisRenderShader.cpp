@@ -3,9 +3,10 @@
 namespace fx::debris {
 
 // The frame's final picture: every output pixel walks the pieces binned to its screen tile
-// (binTex, see DebrisBinShader) in index order, shapes each by mShape, lights it or lets it glow, blurs it with motion, end of life and depth, sorts it in front of or
-// behind the performer, and composes it all with the effect output (fxTex) into premultiplied
-// colour. fxTex is sampled at uv, so a smaller capture target is upsampled here.
+// (binTex, see DebrisBinShader) in index order, shapes each by mShape, lights it or lets it glow,
+// blurs it with motion, end of life and depth, sorts it in front of or behind the performer, and
+// composes it all with the effect output (fxTex) into premultiplied colour. fxTex is sampled at uv,
+// so a smaller capture target is upsampled here.
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
@@ -28,7 +29,9 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
-uniform int mShape;
+// The material's shape, fixed per program: a branch on a uniform would still cost every
+// shape's code where branches run masked, as on a software rasteriser.
+const int mShape = DEBRIS_SHAPE;
 
 // Camera distance from the performer's plane, in frame heights.
 const float DCAM = 2.0;

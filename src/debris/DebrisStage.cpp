@@ -25,13 +25,14 @@ DebrisLook LookOf(const DebrisMaterial& m) {
 }
 } // namespace
 
-bool DebrisStage::Setup(int width, int height) {
-    if (width <= 0 || height <= 0)
+bool DebrisStage::Setup(int width, int height, int row) {
+    if (width <= 0 || height <= 0 || row < 0 || row >= kMaterialCount)
         return false;
-    if (!ProgramsReady()) {
+    const int shape = kDebrisMaterials[row].mShape;
+    if (!ProgramsReady() || !renderPass.ShapeBuilt(shape)) {
         if (setupFailed)
             return false;
-        if (!BuildPrograms()) {
+        if (!BuildPrograms() || !renderPass.BuildShape(shape)) {
             ReleasePrograms();
             setupFailed = true;
             return false;
@@ -118,7 +119,8 @@ bool DebrisStage::ProgramsReady() const {
 }
 
 bool DebrisStage::BuildPrograms() {
-    return simulation.Build() && atlasPass.Build() && renderPass.Build();
+    return (simulation.IsReady() || simulation.Build()) &&
+           (atlasPass.Built() || atlasPass.Build()) && (renderPass.Built() || renderPass.Build());
 }
 
 void DebrisStage::ReleasePrograms() {

@@ -134,6 +134,7 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     input.look = scene.look;
     input.bins = walkAll ? UploadAllPiecesBins() : renderPass.Bin(input, quad);
 
+    EXPECT_TRUE(renderPass.BuildShape(scene.look.mShape));
     ffglex::FFGLFBO target;
     EXPECT_TRUE(target.Create(width, height, GL_RGBA8));
     target.Clear(0.f, 0.f, 0.f, 0.f);
