@@ -180,6 +180,18 @@ TEST_F(DebrisRender, APieceInFrontCoversThePerformerOneBehindShowsOnlyWhereNotOp
     EXPECT_GT(got.At(ix, iy)[3], 0.9f);
 }
 
+// Bins hold 24 pieces per word; the walk must still go in index order across words, so the
+// piece with the higher index lies on top where two overlap.
+TEST_F(DebrisRender, LaterPiecesLieOverEarlierOnesAcrossBinWords) {
+    const int w = 160, h = 90;
+    Scene scene = PerformerScene(w, h, LookOf("Solid"));
+    scene.pieces[5] = LivePiece(0.78f, 0.5f, 0.f, 0.08f, 3.1f);
+    scene.pieces[50] = LivePiece(0.8f, 0.52f, 0.f, 0.08f, 41.7f);
+    scene.pieces[90] = LivePiece(0.76f, 0.48f, 0.f, 0.08f, 17.9f);
+    Picture got = Render(scene, w, h);
+    ExpectMatchesModel(got, scene, kTolerance);
+}
+
 TEST_F(DebrisRender, AnEmissiveGlowAddsLightAndHidesBehindTheOpaquePerformer) {
     const int w = 160, h = 90;
     Scene scene = PerformerScene(w, h, LookOf("Light"));
