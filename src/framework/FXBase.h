@@ -27,7 +27,9 @@ public:
     FFResult Render(ProcessOpenGLStruct* frame) override;
     void Clean() override;
 
-    // Hooks around the passes; empty here.
+    // Hooks around the passes; empty here. preMainDraw and postMainDraw run with the frame's
+    // main program in use, which is MainProgram(), not necessarily `shader`: an effect that
+    // sends uniforms of its own there sends them through MainProgram().
     virtual void preMainDraw() {}
     virtual void postMainDraw() {}
     virtual void postAnalysis() {}
@@ -43,6 +45,10 @@ protected:
 
     // The current value of the parameter of exactly this name, or the fallback.
     float ParamValue(const char* name, float fallback) const;
+
+    // The main program for this frame: the lean one while Studio 3D, the motion reveal and the
+    // relief it leaves out are all idle, otherwise the full one (`shader`).
+    ffglex::FFGLShader& MainProgram();
 
     // Builds the plain copy program of the render-scale blit.
     virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
@@ -62,10 +68,6 @@ private:
     void RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& glState,
                      const fx::FrameInput& input, const ffglex::FFGLFBO* offscreen,
                      bool inertiaPrecompute);
-
-    // The main program for this frame: the lean one while Studio 3D, the motion reveal and the
-    // relief it leaves out are all idle, otherwise the full one.
-    ffglex::FFGLShader& MainProgram();
 
     fx::AssembledShader assembled;
     ffglex::FFGLShader leanShader; // built from assembled.leanText when there is one
