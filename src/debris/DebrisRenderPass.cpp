@@ -7,32 +7,55 @@
 #include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
 
+#include <algorithm>
 #include <string>
 
 namespace fx::debris {
 
 bool DebrisRenderPass::Build() {
     const std::string prelude = std::string("#version 410 core\n") + kDebrisCommonGlsl;
-    return program.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
+    return program.Compile(fx::kPassThroughVertex,
+                           prelude + "#define DEBRIS_PIECES\n" + kDebrisRenderFS) &&
+           plainProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
            binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
-           bins.Create(kBinColumns, kBinRows, GL_RGBA32F);
+           bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
+}
+
+BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {
+    const int longest = std::max({outputWidth, outputHeight, 1});
+    const int tile = std::max({tilePixels, 1, (longest + kBinGridSize - 1) / kBinGridSize});
+    BinGrid grid;
+    grid.columns = std::max(1, (outputWidth + tile - 1) / tile);
+    grid.rows = std::max(1, (outputHeight + tile - 1) / tile);
+    grid.tilesX = static_cast<float>(std::max(outputWidth, 1)) / static_cast<float>(tile);
+    grid.tilesY = static_cast<float>(std::max(outputHeight, 1)) / static_cast<float>(tile);
+    return grid;
 }
 
 void DebrisRenderPass::Release() {
     program.FreeGLResources();
+    plainProgram.FreeGLResources();
     binProgram.FreeGLResources();
     bins.Release();
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    fx::BindTarget(bins);
+    const BinGrid& grid = input.grid;
+    glBindFramebuffer(GL_FRAMEBUFFER, bins.fbo);
+    glViewport(0, 0, grid.columns, grid.rows);
     binProgram.Use();
     binProgram.Set("lastDt", input.lastDt);
     binProgram.Set("aspect", input.aspect);
-    binProgram.Set("mStretch", input.look.mStretch);
-    binProgram.Set("mExpand", input.look.mExpand);
-    binProgram.Set("mFlutA", input.look.mFlutA);
-    binProgram.Set("binTiles", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    const DebrisLook& look = input.look;
+    binProgram.Set("mLife", look.mLife);
+    binProgram.Set("mStretch", look.mStretch);
+    binProgram.Set("mExpand", look.mExpand);
+    binProgram.Set("mTwinkle", look.mTwinkle);
+    binProgram.Set("mQuant", look.mQuant);
+    binProgram.Set("mFlutA", look.mFlutA);
+    binProgram.Set("mFlutW", look.mFlutW);
+    binProgram.Set("mShape", look.mShape);
+    binProgram.Set("binTiles", grid.tilesX, grid.tilesY);
     DrawPass(binProgram, quad,
              {{"s0Tex", kState0Unit, input.states[0]},
               {"s1Tex", kState0Unit + 1, input.states[1]},
@@ -44,6 +67,7 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
+    // The tiles with pieces, then the rest; each program discards the other's tiles.
     program.Use();
     program.Set("lastDt", input.lastDt);
     program.Set("aspect", input.aspect);
@@ -58,6 +82,7 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
     program.Set("mFlutA", look.mFlutA);
     program.Set("mFlutW", look.mFlutW);
     program.Set("mShape", look.mShape);
+    program.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
     DrawPass(program, quad,
              {{"fxTex", kCaptureUnit, input.capture},
               {"atlasTex", kAtlasUnit, input.atlas},
@@ -66,6 +91,11 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
               {"s2Tex", kState0Unit + 2, input.states[2]},
               {"s3Tex", kState0Unit + 3, input.states[3]},
               {"binTex", kBinUnit, input.bins}});
+
+    plainProgram.Use();
+    plainProgram.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+    DrawPass(plainProgram, quad,
+             {{"fxTex", kCaptureUnit, input.capture}, {"binTex", kBinUnit, input.bins}});
 }
 
 } // namespace fx::debris

@@ -18,6 +18,18 @@ struct DebrisLook {
     int mShape = 0;
 };
 
+// The screen tiles of the bins: square tiles of kBinTilePixels output pixels, larger where the
+// output has more than kBinGridSize of them on a side.
+struct BinGrid {
+    static constexpr int kBinTilePixels = 16;
+    static constexpr int kBinGridSize = 256; // the bin target's side, in tiles
+
+    int columns = 1, rows = 1;        // tiles that cover the output, the last ones partly outside
+    float tilesX = 1.f, tilesY = 1.f; // the output's size in tiles
+
+    static BinGrid For(int outputWidth, int outputHeight, int tilePixels = kBinTilePixels);
+};
+
 // What one render draw reads: GL texture names, the frame's timing and the material's look.
 struct DebrisRenderInput {
     GLuint capture = 0;        // the effect output (fxTex), sampled filtered at uv
@@ -27,6 +39,7 @@ struct DebrisRenderInput {
     float lastDt = 1.f / 60.f; // the frame step (s)
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
+    BinGrid grid;              // the tiles of the viewport Run() draws into
     DebrisLook look;
 };
 
@@ -41,10 +54,12 @@ public:
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
     static constexpr GLuint kBinUnit = 6;
 
-    // The two programs and the bin target.
+    // The three programs and the bin target.
     bool Build();
     void Release();
-    bool Built() const { return program.IsReady() && binProgram.IsReady() && bins.Exists(); }
+    bool Built() const {
+        return program.IsReady() && plainProgram.IsReady() && binProgram.IsReady() && bins.Exists();
+    }
     // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
     // its texture for Run's input.bins. Reads the states, timing and look of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
@@ -52,7 +67,8 @@ public:
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    ffglex::FFGLShader program;
+    ffglex::FFGLShader program;      // the tiles that pieces reach
+    ffglex::FFGLShader plainProgram; // the other tiles: the effect output alone
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO bins;
 };

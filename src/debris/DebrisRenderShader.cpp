@@ -3,9 +3,13 @@
 namespace fx::debris {
 
 // The frame's final picture: every output pixel walks the pieces binned to its screen tile
-// (binTex, see DebrisBinShader) in index order, shapes each by mShape, lights it or lets it glow, blurs it with motion, end of life and depth, sorts it in front of or
-// behind the performer, and composes it all with the effect output (fxTex) into premultiplied
-// colour. fxTex is sampled at uv, so a smaller capture target is upsampled here.
+// (binTex, see DebrisBinShader) in index order, shapes each by mShape, lights it or lets it glow,
+// blurs it with motion, end of life and depth, sorts it in front of or behind the performer, and
+// composes it all with the effect output (fxTex) into premultiplied colour. fxTex is sampled at
+// uv, so a smaller capture target is upsampled here. The text builds two programs: with
+// DEBRIS_PIECES it draws the tiles that hold pieces, without it the tiles that hold none, where
+// the picture is the effect output alone; each discards the other's tiles, so a pixel far from
+// every piece never runs the walk (a software rasteriser runs a loop's body at least once).
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
@@ -29,6 +33,8 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
+// The output's size in bin tiles.
+uniform vec2 binTiles;
 
 // Camera distance from the performer's plane, in frame heights.
 const float DCAM = 2.0;
@@ -66,239 +72,248 @@ void main()
     vec3 env = vec3(0.0);
 
     // Bit b of channel w of the tile's bin is piece 24 w + b.
-    ivec2 binSize = textureSize(binTex, 0);
-    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * vec2(binSize)), ivec2(0), binSize - 1), 0);
-    for (int word = 0; word < 4; ++word) {
-        for (uint bits = uint(bins[word]); bits != 0u;) {
-            int i = 24 * word + findLSB(bits);
-            bits &= bits - 1u;
-            vec4 st0 = pieceState(s0Tex, i);
-            vec4 st2 = pieceState(s2Tex, i);
-            vec4 st3 = pieceState(s3Tex, i);
-            vec2 pos = st0.rg;
-            vec2 vel = st0.ba;
-            float size = st2.r;
-            float z = st3.r;
+    ivec2 lastTile = ivec2(ceil(binTiles)) - 1;
+    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * binTiles), ivec2(0), lastTile), 0);
+#ifdef DEBRIS_PIECES
+    // Tiles that no piece reaches are the plain draw's.
+    if (bins == vec4(0.0))
+        discard;
+    uvec4 words = uvec4(bins);
+    while (words != uvec4(0u)) {
+        int word = words.x != 0u ? 0 : words.y != 0u ? 1 : words.z != 0u ? 2 : 3;
+        uint bits = words[word];
+        int i = 24 * word + findLSB(bits);
+        words[word] = bits & (bits - 1u);
+        vec4 st0 = pieceState(s0Tex, i);
+        vec4 st2 = pieceState(s2Tex, i);
+        vec4 st3 = pieceState(s3Tex, i);
+        vec2 pos = st0.rg;
+        vec2 vel = st0.ba;
+        float size = st2.r;
+        float z = st3.r;
 
-            // Nearer is bigger, farther smaller.
-            float persp = DCAM / max(DCAM + z, 0.35);
-            vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
-            vec2 vP = vec2(vel.x * aspect, vel.y) * persp;
-            float s = length(vP);
-            float s0 = size * persp;
+        // Nearer is bigger, farther smaller.
+        float persp = DCAM / max(DCAM + z, 0.35);
+        vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
+        vec2 vP = vec2(vel.x * aspect, vel.y) * persp;
+        float s = length(vP);
+        float s0 = size * persp;
 
-            // Allows for stretch, expansion, flutter and one frame of motion.
-            float R = s0 * (1.0 + mStretch * s * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
-                      s * lastDt * 1.5;
-            vec2 d0 = P - cp;
+        // Allows for stretch, expansion, flutter and one frame of motion.
+        float R = s0 * (1.0 + mStretch * s * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
+                  s * lastDt * 1.5;
+        vec2 d0 = P - cp;
 
-            float h = pos.y - 0.03;
-            if (h < 0.2 && uv.y < 0.08) {
-                vec2 q = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-                float shadow = exp(-dot(q, q) / max(2.0 * s0 * s0, 1e-6)) *
-                               exp(-max(h, 0.0) * 12.0) * 0.5;
-                if (pieceState(s1Tex, i).r >= 0.001)
-                    floorShadow = max(floorShadow, shadow);
-            }
-
-            if (length(d0) > R)
-                continue;
-            vec4 st1 = pieceState(s1Tex, i);
-            float life = st1.r;
-            if (life <= 0.0)
-                continue;
-            float ang = st1.b;
-            float ph = st2.g;
-            float tilt = st3.b;
-
-            float age = (1.0 - life) * mLife;
-            float eb = 1.0 - smoothstep(0.0, 0.5, life);
-            float sz = s0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * eb);
-
-            vec2 d = d0 - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph) * persp, 0.0);
-
-            // One frame of shutter lengthens the shape along its flight.
-            float bl = s * lastDt * 0.5 / max(sz, 1e-4);
-            if (mShape != 3 && mShape != 6 && s > 1e-4) {
-                vec2 e = vP / s;
-                d -= e * dot(d, e) * (1.0 - 1.0 / (1.0 + bl));
-            }
-
-            // The centre snaps to a grid as coarse as the piece.
-            if (mQuant > 0.5) {
-                float g = max(sz, 0.004);
-                d = P - (floor(cp / g) + 0.5) * g;
-            }
-
-            float a = ang;
-            float t = tilt;
-            if (mFlutW > 0.0) {
-                a += 0.7 * sin(mFlutW * age + 1.3 * ph);
-                t += 0.9 * sin(0.7 * mFlutW * age + ph);
-            }
-            float ct = cos(t);
-            // The piece thins when edge-on; leaves glide mostly face-on.
-            float fo = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-            float ca = cos(a);
-            float sa = sin(a);
-            vec2 l = vec2(ca * d.x + sa * d.y, -sa * d.x + ca * d.y) / sz;
-            vec2 lf = vec2(l.x / fo, l.y);
-
-            vec3 n = normalize(vec3(ca * sin(t), sa * sin(t), ct));
-            float k = abs(dot(n, Lk));
-            float backSide = ct < 0.0 ? 0.62 : 1.0;
-
-            // Light bounced from the effect round the piece.
-            if (!envReady) {
-                vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) +
-                         texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                         texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-                env = unpm(S / 4.0, vec3(0.0)) * min(S.a / 4.0 + 0.15, 1.0);
-                envReady = true;
-            }
-
-            // The margin keeps filtering inside the tile.
-            vec2 tl = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-            const vec2 centre = vec2(0.5);
-
-            float m = 0.0;
-            vec4 c = vec4(0.0);
-            float em = 0.0;
-            float th = 0.0;
-            if (mShape == 0) {
-                float theta = satan(lf.y, lf.x);
-                float rr = 0.72 + 0.14 * sin(3.0 * theta + ph) + 0.08 * sin(5.0 * theta + 1.7 * ph);
-                float r = length(lf);
-                m = 1.0 - smoothstep(rr - 0.06, rr, r);
-                th = 0.35 * smoothstep(rr - 0.12 - (1.0 - fo) * 0.25, rr - 0.04, r);
-                c = atlasAt(i, tl);
-            } else if (mShape == 1) {
-                float N = 3.0 + floor(fract(0.37 * ph) * 3.0);
-                float theta = satan(lf.y, lf.x) + ph;
-                float p = cos(3.14159 / N) / cos(mod(theta, 6.28318 / N) - 3.14159 / N);
-                float r = length(lf);
-                m = 1.0 - smoothstep(0.82 * p - 0.03, 0.82 * p, r);
-                th = smoothstep(0.82 * p - 0.1 - (1.0 - fo) * 0.35, 0.82 * p - 0.02, r);
-                c = atlasAt(i, tl);
-                c.rgb += 0.3 * th * c.a;
-            } else if (mShape == 2) {
-                float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
-                m = abs(lf.y) <= 1.0 ? 1.0 - smoothstep(w - 0.05, w, abs(lf.x)) : 0.0;
-                th = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
-                c = atlasAt(i, tl);
-                c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
-                c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;
-            } else if (mShape == 3) {
-                vec2 e = s > 1e-4 ? vP / s : vec2(0.0, -1.0);
-                vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-                q.x /= 1.0 + mStretch * s * 8.0 + bl;
-                m = 1.0 - smoothstep(0.85, 1.0, length(q));
-                vec3 Y = unpm(atlasAt(i, centre), vec3(0.6));
-                vec3 N = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
-                float fr = pow(1.0 - N.z, 3.0);
-                vec3 colour = mix(Y * 1.05 + 0.08, env + Y * 0.6 + 0.25, fr) +
-                              vec3(1.0) * pow(max(reflect(-Lk, N).z, 0.0), 50.0) * 1.6;
-                // A clear body: the colour is not multiplied by its alpha.
-                c = vec4(colour, 0.85 + 0.15 * fr);
-            } else if (mShape == 4) {
-                float roll = age * (0.6 + 0.4 * fract(ph));
-                vec2 o1 = 0.45 * vec2(cos(ph + roll), sin(ph + roll));
-                vec2 o2 = 0.4 * vec2(cos(1.7 * ph - roll), sin(1.7 * ph - roll));
-                vec2 l1 = l - o1;
-                vec2 l2 = l - o2;
-                m = 0.32 * (exp(-2.2 * dot(l, l)) + 0.7 * exp(-3.0 * dot(l1, l1)) +
-                            0.6 * exp(-3.5 * dot(l2, l2)));
-                c = vec4(unpm(atlasAt(i, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
-                em = mAdditive;
-            } else if (mShape == 5) {
-                float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
-                m = (exp(-14.0 * dot(l, l)) +
-                     0.5 * (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) +
-                            exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x))) *
-                    mix(1.0, tw, mTwinkle);
-                c = vec4(mix(unpm(atlasAt(i, centre), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-                em = 1.0;
-            } else if (mShape == 6) {
-                vec2 e = s > 1e-4 ? vP / s : vec2(0.0, 1.0);
-                vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-                float len = 1.0 + mStretch * s * 14.0 + bl;
-                float along = clamp(q.x / len, -1.0, 0.3);
-                // A head with a tail behind it.
-                m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) *
-                    (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
-                    mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * ph), mTwinkle);
-                // White, then orange, then red.
-                float cool = smoothstep(0.0, 1.0, age / max(mLife, 1e-3));
-                vec3 hot = mix(unpm(atlasAt(i, centre), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
-                c = vec4(mix(hot * 1.8, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
-                em = 1.0;
-            } else if (mShape == 7) {
-                m = 1.0 - smoothstep(0.7, 1.0, length(l));
-                c = vec4(unpm(atlasAt(i, centre), vec3(0.7)) * (0.8 + 0.4 * h21(float(i), 3.0)), 1.0);
-            } else {
-                // Blinks off for a fifteenth of a second now and then.
-                if (h21(float(i), floor(15.0 * ptime)) < 0.18)
-                    continue;
-                vec2 lq = d / sz;
-                float M = max(abs(lq.x), abs(lq.y));
-                m = M <= 0.7 ? 1.0 : 0.0;
-                th = M >= 0.55 ? 0.4 : 0.0;
-                c = atlasAt(i, clamp(0.5 * lq + 0.5, 0.02, 0.98));
-            }
-
-            if (em < 0.5 && mShape != 3) {
-                vec3 A = unpm(c, vec3(0.5));
-                float wf = exp(-max(pos.y - 0.03, 0.0) * 10.0);
-                vec3 B = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * wf;
-                vec3 L = A * (0.34 + 0.8 * k) * backSide + env * A * 0.45 + B * A;
-                // The thickness is in shade.
-                L = mix(L, 0.55 * L, th);
-                if (shiny)
-                    L += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
-                c = vec4(min(L, vec3(1.0)) * c.a, c.a);
-            }
-
-            // Each piece a little brighter or darker.
-            c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
-
-            if (mShape == 4) {
-                // The same mass spread over a bigger cloud.
-                float grow = 1.0 + mExpand * (1.0 - life);
-                m /= grow * grow;
-            } else if (mShape == 5) {
-                m += 0.18 / (1.0 + 10.0 * dot(l, l));
-            }
-
-            // Edges soften into a blur while the piece fades.
-            float b = 0.85 * exp(-1.6 * dot(lf, lf));
-            m = mix(m, min(m, b) + 0.35 * b, eb) * (1.0 - 0.85 * eb);
-
-            // Near and far pieces a touch out of focus, far ones dimmer.
-            m *= 1.0 - 0.35 * clamp(abs(z) * 0.35, 0.0, 0.6);
-            if (z > 0.0)
-                c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);
-
-            m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * bl);
-            if (m <= 0.001)
-                continue;
-
-            // Flying at the camera, the piece passes in front of the body.
-            bool front = z < -0.05;
-            if (em > 0.0) {
-                if (front)
-                    frontGlow += c.rgb * m * em;
-                else
-                    backGlow += c.rgb * m * em;
-                c *= 1.0 - em;
-            }
-            // Later pieces lie over earlier ones.
-            c *= m;
-            if (front)
-                frontLayer = c + frontLayer * (1.0 - c.a);
-            else
-                backLayer = c + backLayer * (1.0 - c.a);
+        float h = pos.y - 0.03;
+        if (h < 0.2 && uv.y < 0.08) {
+            vec2 q = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+            float shadow = exp(-dot(q, q) / max(2.0 * s0 * s0, 1e-6)) *
+                           exp(-max(h, 0.0) * 12.0) * 0.5;
+            if (pieceState(s1Tex, i).r >= 0.001)
+                floorShadow = max(floorShadow, shadow);
         }
+
+        if (length(d0) > R)
+            continue;
+        vec4 st1 = pieceState(s1Tex, i);
+        float life = st1.r;
+        if (life <= 0.0)
+            continue;
+        float ang = st1.b;
+        float ph = st2.g;
+        float tilt = st3.b;
+
+        float age = (1.0 - life) * mLife;
+        float eb = 1.0 - smoothstep(0.0, 0.5, life);
+        float sz = s0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * eb);
+
+        vec2 d = d0 - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph) * persp, 0.0);
+
+        // One frame of shutter lengthens the shape along its flight.
+        float bl = s * lastDt * 0.5 / max(sz, 1e-4);
+        if (mShape != 3 && mShape != 6 && s > 1e-4) {
+            vec2 e = vP / s;
+            d -= e * dot(d, e) * (1.0 - 1.0 / (1.0 + bl));
+        }
+
+        // The centre snaps to a grid as coarse as the piece.
+        if (mQuant > 0.5) {
+            float g = max(sz, 0.004);
+            d = P - (floor(cp / g) + 0.5) * g;
+        }
+
+        float a = ang;
+        float t = tilt;
+        if (mFlutW > 0.0) {
+            a += 0.7 * sin(mFlutW * age + 1.3 * ph);
+            t += 0.9 * sin(0.7 * mFlutW * age + ph);
+        }
+        float ct = cos(t);
+        // The piece thins when edge-on; leaves glide mostly face-on.
+        float fo = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+        float ca = cos(a);
+        float sa = sin(a);
+        vec2 l = vec2(ca * d.x + sa * d.y, -sa * d.x + ca * d.y) / sz;
+        vec2 lf = vec2(l.x / fo, l.y);
+
+        vec3 n = normalize(vec3(ca * sin(t), sa * sin(t), ct));
+        float k = abs(dot(n, Lk));
+        float backSide = ct < 0.0 ? 0.62 : 1.0;
+
+        // Light bounced from the effect round the piece.
+        if (!envReady) {
+            vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) +
+                     texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                     texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+            env = unpm(S / 4.0, vec3(0.0)) * min(S.a / 4.0 + 0.15, 1.0);
+            envReady = true;
+        }
+
+        // The margin keeps filtering inside the tile.
+        vec2 tl = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
+        const vec2 centre = vec2(0.5);
+
+        float m = 0.0;
+        vec4 c = vec4(0.0);
+        float em = 0.0;
+        float th = 0.0;
+        if (mShape == 0) {
+            float theta = satan(lf.y, lf.x);
+            float rr = 0.72 + 0.14 * sin(3.0 * theta + ph) + 0.08 * sin(5.0 * theta + 1.7 * ph);
+            float r = length(lf);
+            m = 1.0 - smoothstep(rr - 0.06, rr, r);
+            th = 0.35 * smoothstep(rr - 0.12 - (1.0 - fo) * 0.25, rr - 0.04, r);
+            c = atlasAt(i, tl);
+        } else if (mShape == 1) {
+            float N = 3.0 + floor(fract(0.37 * ph) * 3.0);
+            float theta = satan(lf.y, lf.x) + ph;
+            float p = cos(3.14159 / N) / cos(mod(theta, 6.28318 / N) - 3.14159 / N);
+            float r = length(lf);
+            m = 1.0 - smoothstep(0.82 * p - 0.03, 0.82 * p, r);
+            th = smoothstep(0.82 * p - 0.1 - (1.0 - fo) * 0.35, 0.82 * p - 0.02, r);
+            c = atlasAt(i, tl);
+            c.rgb += 0.3 * th * c.a;
+        } else if (mShape == 2) {
+            float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
+            m = abs(lf.y) <= 1.0 ? 1.0 - smoothstep(w - 0.05, w, abs(lf.x)) : 0.0;
+            th = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
+            c = atlasAt(i, tl);
+            c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
+            c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;
+        } else if (mShape == 3) {
+            vec2 e = s > 1e-4 ? vP / s : vec2(0.0, -1.0);
+            vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
+            q.x /= 1.0 + mStretch * s * 8.0 + bl;
+            m = 1.0 - smoothstep(0.85, 1.0, length(q));
+            vec3 Y = unpm(atlasAt(i, centre), vec3(0.6));
+            vec3 N = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
+            float fr = pow(1.0 - N.z, 3.0);
+            vec3 colour = mix(Y * 1.05 + 0.08, env + Y * 0.6 + 0.25, fr) +
+                          vec3(1.0) * pow(max(reflect(-Lk, N).z, 0.0), 50.0) * 1.6;
+            // A clear body: the colour is not multiplied by its alpha.
+            c = vec4(colour, 0.85 + 0.15 * fr);
+        } else if (mShape == 4) {
+            float roll = age * (0.6 + 0.4 * fract(ph));
+            vec2 o1 = 0.45 * vec2(cos(ph + roll), sin(ph + roll));
+            vec2 o2 = 0.4 * vec2(cos(1.7 * ph - roll), sin(1.7 * ph - roll));
+            vec2 l1 = l - o1;
+            vec2 l2 = l - o2;
+            m = 0.32 * (exp(-2.2 * dot(l, l)) + 0.7 * exp(-3.0 * dot(l1, l1)) +
+                        0.6 * exp(-3.5 * dot(l2, l2)));
+            c = vec4(unpm(atlasAt(i, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
+            em = mAdditive;
+        } else if (mShape == 5) {
+            float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
+            m = (exp(-14.0 * dot(l, l)) +
+                 0.5 * (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) +
+                        exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x))) *
+                mix(1.0, tw, mTwinkle);
+            c = vec4(mix(unpm(atlasAt(i, centre), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+            em = 1.0;
+        } else if (mShape == 6) {
+            vec2 e = s > 1e-4 ? vP / s : vec2(0.0, 1.0);
+            vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
+            float len = 1.0 + mStretch * s * 14.0 + bl;
+            float along = clamp(q.x / len, -1.0, 0.3);
+            // A head with a tail behind it.
+            m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) *
+                (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
+                mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * ph), mTwinkle);
+            // White, then orange, then red.
+            float cool = smoothstep(0.0, 1.0, age / max(mLife, 1e-3));
+            vec3 hot = mix(unpm(atlasAt(i, centre), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
+            c = vec4(mix(hot * 1.8, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
+            em = 1.0;
+        } else if (mShape == 7) {
+            m = 1.0 - smoothstep(0.7, 1.0, length(l));
+            c = vec4(unpm(atlasAt(i, centre), vec3(0.7)) * (0.8 + 0.4 * h21(float(i), 3.0)), 1.0);
+        } else {
+            // Blinks off for a fifteenth of a second now and then.
+            if (h21(float(i), floor(15.0 * ptime)) < 0.18)
+                continue;
+            vec2 lq = d / sz;
+            float M = max(abs(lq.x), abs(lq.y));
+            m = M <= 0.7 ? 1.0 : 0.0;
+            th = M >= 0.55 ? 0.4 : 0.0;
+            c = atlasAt(i, clamp(0.5 * lq + 0.5, 0.02, 0.98));
+        }
+
+        if (em < 0.5 && mShape != 3) {
+            vec3 A = unpm(c, vec3(0.5));
+            float wf = exp(-max(pos.y - 0.03, 0.0) * 10.0);
+            vec3 B = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * wf;
+            vec3 L = A * (0.34 + 0.8 * k) * backSide + env * A * 0.45 + B * A;
+            // The thickness is in shade.
+            L = mix(L, 0.55 * L, th);
+            if (shiny)
+                L += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
+            c = vec4(min(L, vec3(1.0)) * c.a, c.a);
+        }
+
+        // Each piece a little brighter or darker.
+        c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
+
+        if (mShape == 4) {
+            // The same mass spread over a bigger cloud.
+            float grow = 1.0 + mExpand * (1.0 - life);
+            m /= grow * grow;
+        } else if (mShape == 5) {
+            m += 0.18 / (1.0 + 10.0 * dot(l, l));
+        }
+
+        // Edges soften into a blur while the piece fades.
+        float b = 0.85 * exp(-1.6 * dot(lf, lf));
+        m = mix(m, min(m, b) + 0.35 * b, eb) * (1.0 - 0.85 * eb);
+
+        // Near and far pieces a touch out of focus, far ones dimmer.
+        m *= 1.0 - 0.35 * clamp(abs(z) * 0.35, 0.0, 0.6);
+        if (z > 0.0)
+            c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);
+
+        m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * bl);
+        if (m <= 0.001)
+            continue;
+
+        // Flying at the camera, the piece passes in front of the body.
+        bool front = z < -0.05;
+        if (em > 0.0) {
+            if (front)
+                frontGlow += c.rgb * m * em;
+            else
+                backGlow += c.rgb * m * em;
+            c *= 1.0 - em;
+        }
+        // Later pieces lie over earlier ones.
+        c *= m;
+        if (front)
+            frontLayer = c + frontLayer * (1.0 - c.a);
+        else
+            backLayer = c + backLayer * (1.0 - c.a);
     }
+#else
+    if (bins != vec4(0.0))
+        discard;
+#endif
 
     vec4 behind = backLayer + glowColour(backGlow) * (1.0 - backLayer.a);
     behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);

@@ -100,6 +100,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.aspect = uniforms.aspect;
     draw.ptime = clock;
     draw.look = LookOf(uniforms.material);
+    draw.grid = BinGrid::For(glState.HostViewport().width, glState.HostViewport().height);
     draw.bins = renderPass.Bin(draw, frame.quad);
     glState.BindHostTarget();
     renderPass.Run(draw, frame.quad);

@@ -1,7 +1,5 @@
 #include "support/DebrisFixture.h"
 
-#include "debris/DebrisBinShader.h"
-
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include <algorithm>
@@ -108,13 +106,12 @@ void ExpectCleanState() {
 
 GLuint DebrisPassTest::UploadAllPiecesBins() {
     // 24 bits set in each of the four channels: pieces 0 .. 95.
-    const std::vector<float> texels(
-        static_cast<size_t>(fx::debris::kBinColumns) * fx::debris::kBinRows * 4, 16777215.f);
+    const int side = fx::debris::BinGrid::kBinGridSize;
+    const std::vector<float> texels(static_cast<size_t>(side) * side * 4, 16777215.f);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, fx::debris::kBinColumns, fx::debris::kBinRows, 0,
-                 GL_RGBA, GL_FLOAT, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, side, side, 0, GL_RGBA, GL_FLOAT, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -123,7 +120,7 @@ GLuint DebrisPassTest::UploadAllPiecesBins() {
 }
 
 Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int height,
-                               bool walkAll) {
+                               bool walkAll, int tilePixels) {
     fx::debris::DebrisRenderInput input;
     input.capture = UploadPicture(scene.effect);
     input.atlas = UploadPicture(scene.atlas);
@@ -132,6 +129,7 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     input.aspect = scene.aspect;
     input.ptime = scene.ptime;
     input.look = scene.look;
+    input.grid = fx::debris::BinGrid::For(width, height, tilePixels);
     input.bins = walkAll ? UploadAllPiecesBins() : renderPass.Bin(input, quad);
 
     ffglex::FFGLFBO target;

@@ -23,9 +23,10 @@ protected:
     void TearDown() override;
 
     // The render pass's picture of `scene` in a width x height RGBA8 target, with the pass's own
-    // bins or, with walkAll, bins that hold every piece in every tile.
+    // bins in tiles of tilePixels or, with walkAll, bins that hold every piece in every tile.
     debris_model::Picture Render(const debris_model::Scene& scene, int width, int height,
-                                 bool walkAll = false);
+                                 bool walkAll = false,
+                                 int tilePixels = fx::debris::BinGrid::kBinTilePixels);
     // The atlas pass's output: `scene.effect` captured into a copy of `previousAtlas`.
     debris_model::Picture Capture(const debris_model::Scene& scene,
                                   const debris_model::Picture& previousAtlas);
