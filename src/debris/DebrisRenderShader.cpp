@@ -58,6 +58,17 @@ vec4 glowColour(vec3 g) { return vec4(g, clamp(max(g.r, max(g.g, g.b)), 0.0, 1.0
 
 void main()
 {
+    // Bit b of channel w of the tile's bin is piece 24 w + b.
+    ivec2 lastTile = ivec2(ceil(binTiles)) - 1;
+    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * binTiles), ivec2(0), lastTile), 0);
+#ifdef DEBRIS_PIECES
+    // Tiles that no piece reaches are the plain draw's.
+    if (bins == vec4(0.0))
+        discard;
+#else
+    if (bins != vec4(0.0))
+        discard;
+#endif
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
     vec2 C = vec2(aspect * 0.5, 0.5);
@@ -67,17 +78,15 @@ void main()
     vec3 backGlow = vec3(0.0);
     float floorShadow = 0.0;
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
-    // The room light depends on the pixel only; it is fetched for the first piece in reach.
-    bool envReady = false;
-    vec3 env = vec3(0.0);
 
-    // Bit b of channel w of the tile's bin is piece 24 w + b.
-    ivec2 lastTile = ivec2(ceil(binTiles)) - 1;
-    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * binTiles), ivec2(0), lastTile), 0);
 #ifdef DEBRIS_PIECES
-    // Tiles that no piece reaches are the plain draw's.
-    if (bins == vec4(0.0))
-        discard;
+    // Light bounced from the effect round the pieces, and from the floor below the pixel.
+    vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) +
+             texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv + vec2(0.0, 0.05)) +
+             texture(fxTex, uv - vec2(0.0, 0.05));
+    vec3 env = unpm(S / 4.0, vec3(0.0)) * min(S.a / 4.0 + 0.15, 1.0);
+    vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
+
     uvec4 words = uvec4(bins);
     while (words != uvec4(0u)) {
         int word = words.x != 0u ? 0 : words.y != 0u ? 1 : words.z != 0u ? 2 : 3;
@@ -160,14 +169,6 @@ void main()
         float k = abs(dot(n, Lk));
         float backSide = ct < 0.0 ? 0.62 : 1.0;
 
-        // Light bounced from the effect round the piece.
-        if (!envReady) {
-            vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) +
-                     texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                     texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-            env = unpm(S / 4.0, vec3(0.0)) * min(S.a / 4.0 + 0.15, 1.0);
-            envReady = true;
-        }
 
         // The margin keeps filtering inside the tile.
         vec2 tl = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
@@ -261,7 +262,7 @@ void main()
         if (em < 0.5 && mShape != 3) {
             vec3 A = unpm(c, vec3(0.5));
             float wf = exp(-max(pos.y - 0.03, 0.0) * 10.0);
-            vec3 B = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * wf;
+            vec3 B = floorLight * 0.25 * wf;
             vec3 L = A * (0.34 + 0.8 * k) * backSide + env * A * 0.45 + B * A;
             // The thickness is in shade.
             L = mix(L, 0.55 * L, th);
@@ -310,9 +311,6 @@ void main()
         else
             backLayer = c + backLayer * (1.0 - c.a);
     }
-#else
-    if (bins != vec4(0.0))
-        discard;
 #endif
 
     vec4 behind = backLayer + glowColour(backGlow) * (1.0 - backLayer.a);
