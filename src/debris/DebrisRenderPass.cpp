@@ -12,10 +12,17 @@
 
 namespace fx::debris {
 
-bool DebrisRenderPass::Build() {
-    const std::string prelude = std::string("#version 410 core\n") + kDebrisCommonGlsl;
+namespace {
+std::string Prelude(const std::string& defines) {
+    return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl;
+}
+} // namespace
+
+bool DebrisRenderPass::Build(Walk walk) {
+    walkKind = walk;
+    const std::string prelude = Prelude("");
     return program.Compile(fx::kPassThroughVertex,
-                           prelude + "#define DEBRIS_PIECES\n" + kDebrisRenderFS) &&
+                           Prelude("#define DEBRIS_PIECES\n") + kDebrisRenderFS) &&
            plainProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
            binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
            bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
@@ -34,6 +41,10 @@ BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {
 
 void DebrisRenderPass::Release() {
     program.FreeGLResources();
+    for (int shape = 0; shape < kShapePrograms; ++shape) {
+        shapePrograms[shape].FreeGLResources();
+        shapeFailed[shape] = false;
+    }
     plainProgram.FreeGLResources();
     binProgram.FreeGLResources();
     bins.Release();
@@ -64,26 +75,42 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
     return bins.texture;
 }
 
+ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
+    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
+        return program;
+    ffglex::FFGLShader& walk = shapePrograms[shape];
+    if (!walk.IsReady() && !walk.Compile(fx::kPassThroughVertex,
+                                         Prelude("#define DEBRIS_PIECES\n#define DEBRIS_SHAPE " +
+                                                 std::to_string(shape) + "\n") +
+                                             kDebrisRenderFS)) {
+        walk.FreeGLResources();
+        shapeFailed[shape] = true;
+        return program;
+    }
+    return walk;
+}
+
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    program.Use();
-    program.Set("lastDt", input.lastDt);
-    program.Set("aspect", input.aspect);
-    program.Set("ptime", input.ptime);
+    ffglex::FFGLShader& walk = WalkProgram(input.look.mShape);
+    walk.Use();
+    walk.Set("lastDt", input.lastDt);
+    walk.Set("aspect", input.aspect);
+    walk.Set("ptime", input.ptime);
     const DebrisLook& look = input.look;
-    program.Set("mLife", look.mLife);
-    program.Set("mStretch", look.mStretch);
-    program.Set("mExpand", look.mExpand);
-    program.Set("mTwinkle", look.mTwinkle);
-    program.Set("mAdditive", look.mAdditive);
-    program.Set("mQuant", look.mQuant);
-    program.Set("mFlutA", look.mFlutA);
-    program.Set("mFlutW", look.mFlutW);
-    program.Set("mShape", look.mShape);
-    program.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
-    DrawPass(program, quad,
+    walk.Set("mLife", look.mLife);
+    walk.Set("mStretch", look.mStretch);
+    walk.Set("mExpand", look.mExpand);
+    walk.Set("mTwinkle", look.mTwinkle);
+    walk.Set("mAdditive", look.mAdditive);
+    walk.Set("mQuant", look.mQuant);
+    walk.Set("mFlutA", look.mFlutA);
+    walk.Set("mFlutW", look.mFlutW);
+    walk.Set("mShape", look.mShape);
+    walk.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+    DrawPass(walk, quad,
              {{"fxTex", kCaptureUnit, input.capture},
               {"atlasTex", kAtlasUnit, input.atlas},
               {"s0Tex", kState0Unit, input.states[0]},

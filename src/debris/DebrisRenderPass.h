@@ -53,9 +53,14 @@ public:
     static constexpr GLuint kAtlasUnit = 1;
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
     static constexpr GLuint kBinUnit = 6;
+    static constexpr int kShapePrograms = 9; // mShape 0..8
 
-    // The three programs and the bin target.
-    bool Build();
+    // PerShape walks with a program built for the current shape; General always with the one
+    // program for every shape, the reference the per-shape programs must match.
+    enum class Walk { PerShape, General };
+
+    // The general walk, the plain program, the bin program and the bin target.
+    bool Build(Walk walk = Walk::PerShape);
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && binProgram.IsReady() && bins.Exists();
@@ -67,7 +72,14 @@ public:
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    ffglex::FFGLShader program;      // the tiles that pieces reach
+    // The walk for the current shape, built on its first use; the general walk where that
+    // fails or for a shape outside the table.
+    ffglex::FFGLShader& WalkProgram(int shape);
+
+    ffglex::FFGLShader program; // the tiles that pieces reach, any shape
+    ffglex::FFGLShader shapePrograms[kShapePrograms];
+    bool shapeFailed[kShapePrograms] = {};
+    Walk walkKind = Walk::PerShape;
     ffglex::FFGLShader plainProgram; // the other tiles: the effect output alone
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO bins;

@@ -9,7 +9,8 @@ namespace fx::debris {
 // uv, so a smaller capture target is upsampled here. The text builds two programs: with
 // DEBRIS_PIECES it draws the tiles that hold pieces, without it the tiles that hold none, where
 // the picture is the effect output alone; each discards the other's tiles, so a pixel far from
-// every piece never runs the walk (a software rasteriser runs a loop's body at least once).
+// every piece never runs the walk (a software rasteriser runs a loop's body at least once, and
+// every branch of it). DEBRIS_SHAPE n builds the walk for shape n alone, for the same reason.
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
@@ -32,7 +33,12 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
+#ifdef DEBRIS_SHAPE
+// A program built for one shape keeps only that shape's code.
+const int mShape = DEBRIS_SHAPE;
+#else
 uniform int mShape;
+#endif
 // The output's size in bin tiles.
 uniform vec2 binTiles;
 

@@ -346,9 +346,10 @@ TEST_P(DebrisShapes, MatchTheFormulasAndComposeValidPremultipliedColour) {
                     << "pixel (" << x << ", " << y << ") channel " << c;
 }
 
-// Walking only the pieces binned to each pixel's screen tile draws exactly what walking all 96
-// draws: random states of every material, with pieces alive and dead, near and far, fast and at
-// rest, on and off the frame and down on the floor where they cast the contact shadow.
+// Walking only the pieces binned to each pixel's screen tile, with the program built for the
+// material's shape, draws exactly what walking all 96 with the program for every shape draws:
+// random states of every material, with pieces alive and dead, near and far, fast and at rest,
+// on and off the frame and down on the floor where they cast the contact shadow.
 TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
     const int w = 160, h = 90;
     std::mt19937 random(1234u + static_cast<unsigned>(GetParam().look.mShape) * 77u +

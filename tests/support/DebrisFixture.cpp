@@ -25,11 +25,13 @@ void DebrisPassTest::SetUp() {
     ASSERT_TRUE(context) << contextError;
     ASSERT_TRUE(quad.Initialise());
     ASSERT_TRUE(renderPass.Build());
+    ASSERT_TRUE(generalPass.Build(fx::debris::DebrisRenderPass::Walk::General));
     ASSERT_TRUE(atlasPass.Build());
 }
 
 void DebrisPassTest::TearDown() {
     renderPass.Release();
+    generalPass.Release();
     atlasPass.Release();
     quad.Release();
     ReleaseTextures();
@@ -137,7 +139,7 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     target.Clear(0.f, 0.f, 0.f, 0.f);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
-    renderPass.Run(input, quad);
+    (walkAll ? generalPass : renderPass).Run(input, quad);
     ExpectCleanState();
     Picture out = ReadTarget(target);
     target.Release();
