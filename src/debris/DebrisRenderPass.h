@@ -45,7 +45,8 @@ struct DebrisRenderInput {
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
 // behind it. Bin() first sorts the pieces into screen tiles, so each output pixel walks only the
-// pieces that can reach its tile. The caller binds the host's framebuffer and sets the host's
+// pieces that can draw something in its tile, and a tile without any is drawn without the walk.
+// The caller binds the host's framebuffer and sets the host's
 // viewport for Run(); the effect output is upsampled when it is smaller.
 class DebrisRenderPass {
 public:
@@ -66,9 +67,10 @@ public:
         return program.IsReady() && plainProgram.IsReady() && binProgram.IsReady() && bins.Exists();
     }
     // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
-    // its texture for Run's input.bins. Reads the states, timing and look of input.
+    // its texture for Run's input.bins. Reads the states, timing, look and grid of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
-    // Draws the full-screen quad; leaves texture unit 0 active and no program in use.
+    // Draws the full-screen quad twice, the walk over the tiles with pieces and the plain
+    // program over the rest; leaves texture unit 0 active and no program in use.
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
