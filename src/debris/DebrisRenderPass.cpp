@@ -7,46 +7,66 @@
 #include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
 
+#include <algorithm>
 #include <string>
 
 namespace fx::debris {
 
 namespace {
-std::string Prelude() {
-    return std::string("#version 410 core\n") + kDebrisCommonGlsl;
+std::string Prelude(const std::string& defines) {
+    return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl;
 }
 } // namespace
 
-bool DebrisRenderPass::Build() {
-    return binProgram.Compile(fx::kPassThroughVertex, Prelude() + kDebrisBinFS) &&
-           bins.Create(kBinColumns, kBinRows, GL_RGBA32F);
+bool DebrisRenderPass::Build(Walk walk) {
+    walkKind = walk;
+    const std::string prelude = Prelude("");
+    return program.Compile(fx::kPassThroughVertex,
+                           Prelude("#define DEBRIS_PIECES\n") + kDebrisRenderFS) &&
+           plainProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
+           binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
+           bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
 }
 
-bool DebrisRenderPass::BuildShape(int shape) {
-    if (shape < 0 || shape >= kShapeCount)
-        return false;
-    if (programs[shape].IsReady())
-        return true;
-    const std::string define = "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
-    return programs[shape].Compile(fx::kPassThroughVertex, Prelude() + define + kDebrisRenderFS);
+BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {
+    const int longest = std::max({outputWidth, outputHeight, 1});
+    const int tile = std::max({tilePixels, 1, (longest + kBinGridSize - 1) / kBinGridSize});
+    BinGrid grid;
+    grid.columns = std::max(1, (outputWidth + tile - 1) / tile);
+    grid.rows = std::max(1, (outputHeight + tile - 1) / tile);
+    grid.tilesX = static_cast<float>(std::max(outputWidth, 1)) / static_cast<float>(tile);
+    grid.tilesY = static_cast<float>(std::max(outputHeight, 1)) / static_cast<float>(tile);
+    return grid;
 }
 
 void DebrisRenderPass::Release() {
-    for (ffglex::FFGLShader& program : programs)
-        program.FreeGLResources();
+    program.FreeGLResources();
+    for (int shape = 0; shape < kShapePrograms; ++shape) {
+        shapePrograms[shape].FreeGLResources();
+        shapeFailed[shape] = false;
+    }
+    plainProgram.FreeGLResources();
     binProgram.FreeGLResources();
     bins.Release();
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    fx::BindTarget(bins);
+    const BinGrid& grid = input.grid;
+    glBindFramebuffer(GL_FRAMEBUFFER, bins.fbo);
+    glViewport(0, 0, grid.columns, grid.rows);
     binProgram.Use();
     binProgram.Set("lastDt", input.lastDt);
     binProgram.Set("aspect", input.aspect);
-    binProgram.Set("mStretch", input.look.mStretch);
-    binProgram.Set("mExpand", input.look.mExpand);
-    binProgram.Set("mFlutA", input.look.mFlutA);
-    binProgram.Set("binTiles", static_cast<float>(kBinColumns), static_cast<float>(kBinRows));
+    const DebrisLook& look = input.look;
+    binProgram.Set("mLife", look.mLife);
+    binProgram.Set("mStretch", look.mStretch);
+    binProgram.Set("mExpand", look.mExpand);
+    binProgram.Set("mTwinkle", look.mTwinkle);
+    binProgram.Set("mQuant", look.mQuant);
+    binProgram.Set("mFlutA", look.mFlutA);
+    binProgram.Set("mFlutW", look.mFlutW);
+    binProgram.Set("mShape", look.mShape);
+    binProgram.Set("binTiles", grid.tilesX, grid.tilesY);
     DrawPass(binProgram, quad,
              {{"s0Tex", kState0Unit, input.states[0]},
               {"s1Tex", kState0Unit + 1, input.states[1]},
@@ -55,24 +75,42 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
     return bins.texture;
 }
 
+ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
+    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
+        return program;
+    ffglex::FFGLShader& walk = shapePrograms[shape];
+    if (!walk.IsReady() && !walk.Compile(fx::kPassThroughVertex,
+                                         Prelude("#define DEBRIS_PIECES\n#define DEBRIS_SHAPE " +
+                                                 std::to_string(shape) + "\n") +
+                                             kDebrisRenderFS)) {
+        walk.FreeGLResources();
+        shapeFailed[shape] = true;
+        return program;
+    }
+    return walk;
+}
+
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    if (!Built() || !ShapeBuilt(input.look.mShape))
+    if (!Built())
         return;
-    ffglex::FFGLShader& program = programs[input.look.mShape];
-    program.Use();
-    program.Set("lastDt", input.lastDt);
-    program.Set("aspect", input.aspect);
-    program.Set("ptime", input.ptime);
+    // The tiles with pieces, then the rest; each program discards the other's tiles.
+    ffglex::FFGLShader& walk = WalkProgram(input.look.mShape);
+    walk.Use();
+    walk.Set("lastDt", input.lastDt);
+    walk.Set("aspect", input.aspect);
+    walk.Set("ptime", input.ptime);
     const DebrisLook& look = input.look;
-    program.Set("mLife", look.mLife);
-    program.Set("mStretch", look.mStretch);
-    program.Set("mExpand", look.mExpand);
-    program.Set("mTwinkle", look.mTwinkle);
-    program.Set("mAdditive", look.mAdditive);
-    program.Set("mQuant", look.mQuant);
-    program.Set("mFlutA", look.mFlutA);
-    program.Set("mFlutW", look.mFlutW);
-    DrawPass(program, quad,
+    walk.Set("mLife", look.mLife);
+    walk.Set("mStretch", look.mStretch);
+    walk.Set("mExpand", look.mExpand);
+    walk.Set("mTwinkle", look.mTwinkle);
+    walk.Set("mAdditive", look.mAdditive);
+    walk.Set("mQuant", look.mQuant);
+    walk.Set("mFlutA", look.mFlutA);
+    walk.Set("mFlutW", look.mFlutW);
+    walk.Set("mShape", look.mShape);
+    walk.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+    DrawPass(walk, quad,
              {{"fxTex", kCaptureUnit, input.capture},
               {"atlasTex", kAtlasUnit, input.atlas},
               {"s0Tex", kState0Unit, input.states[0]},
@@ -80,6 +118,11 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
               {"s2Tex", kState0Unit + 2, input.states[2]},
               {"s3Tex", kState0Unit + 3, input.states[3]},
               {"binTex", kBinUnit, input.bins}});
+
+    plainProgram.Use();
+    plainProgram.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+    DrawPass(plainProgram, quad,
+             {{"fxTex", kCaptureUnit, input.capture}, {"binTex", kBinUnit, input.bins}});
 }
 
 } // namespace fx::debris

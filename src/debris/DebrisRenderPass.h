@@ -5,9 +5,6 @@
 
 namespace fx::debris {
 
-// Shapes 0 .. 8 of the material table; the render pass builds one program per shape.
-constexpr int kShapeCount = 9;
-
 // The material fields the render pass reads, each sent to the uniform of the same name.
 struct DebrisLook {
     float mLife = 0.f;
@@ -21,6 +18,18 @@ struct DebrisLook {
     int mShape = 0;
 };
 
+// The screen tiles of the bins: square tiles of kBinTilePixels output pixels, larger where the
+// output has more than kBinGridSize of them on a side.
+struct BinGrid {
+    static constexpr int kBinTilePixels = 16;
+    static constexpr int kBinGridSize = 256; // the bin target's side, in tiles
+
+    int columns = 1, rows = 1;        // tiles that cover the output, the last ones partly outside
+    float tilesX = 1.f, tilesY = 1.f; // the output's size in tiles
+
+    static BinGrid For(int outputWidth, int outputHeight, int tilePixels = kBinTilePixels);
+};
+
 // What one render draw reads: GL texture names, the frame's timing and the material's look.
 struct DebrisRenderInput {
     GLuint capture = 0;        // the effect output (fxTex), sampled filtered at uv
@@ -30,12 +39,14 @@ struct DebrisRenderInput {
     float lastDt = 1.f / 60.f; // the frame step (s)
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
+    BinGrid grid;              // the tiles of the viewport Run() draws into
     DebrisLook look;
 };
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
 // behind it. Bin() first sorts the pieces into screen tiles, so each output pixel walks only the
-// pieces that can reach its tile. The caller binds the host's framebuffer and sets the host's
+// pieces that can draw something in its tile, and a tile without any is drawn without the walk.
+// The caller binds the host's framebuffer and sets the host's
 // viewport for Run(); the effect output is upsampled when it is smaller.
 class DebrisRenderPass {
 public:
@@ -43,25 +54,35 @@ public:
     static constexpr GLuint kAtlasUnit = 1;
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
     static constexpr GLuint kBinUnit = 6;
+    static constexpr int kShapePrograms = 9; // mShape 0..8
 
-    // The bin program and target; the render programs are built per shape by BuildShape.
-    bool Build();
+    // PerShape walks with a program built for the current shape; General always with the one
+    // program for every shape, the reference the per-shape programs must match.
+    enum class Walk { PerShape, General };
+
+    // The general walk, the plain program, the bin program and the bin target.
+    bool Build(Walk walk = Walk::PerShape);
     void Release();
-    bool Built() const { return binProgram.IsReady() && bins.Exists(); }
-    // The render program for one shape, built once; false when it does not build.
-    bool BuildShape(int shape);
-    bool ShapeBuilt(int shape) const {
-        return shape >= 0 && shape < kShapeCount && programs[shape].IsReady();
+    bool Built() const {
+        return program.IsReady() && plainProgram.IsReady() && binProgram.IsReady() && bins.Exists();
     }
     // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
-    // its texture for Run's input.bins. Reads the states, timing and look of input.
+    // its texture for Run's input.bins. Reads the states, timing, look and grid of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
-    // Draws the full-screen quad with the look's shape program, when that is built; leaves
-    // texture unit 0 active and no program in use.
+    // Draws the full-screen quad twice, the walk over the tiles with pieces and the plain
+    // program over the rest; leaves texture unit 0 active and no program in use.
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    ffglex::FFGLShader programs[kShapeCount];
+    // The walk for the current shape, built on its first use; the general walk where that
+    // fails or for a shape outside the table.
+    ffglex::FFGLShader& WalkProgram(int shape);
+
+    ffglex::FFGLShader program; // the tiles that pieces reach, any shape
+    ffglex::FFGLShader shapePrograms[kShapePrograms];
+    bool shapeFailed[kShapePrograms] = {};
+    Walk walkKind = Walk::PerShape;
+    ffglex::FFGLShader plainProgram; // the other tiles: the effect output alone
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO bins;
 };

@@ -5,8 +5,12 @@ namespace fx::debris {
 // The frame's final picture: every output pixel walks the pieces binned to its screen tile
 // (binTex, see DebrisBinShader) in index order, shapes each by mShape, lights it or lets it glow,
 // blurs it with motion, end of life and depth, sorts it in front of or behind the performer, and
-// composes it all with the effect output (fxTex) into premultiplied colour. fxTex is sampled at uv,
-// so a smaller capture target is upsampled here.
+// composes it all with the effect output (fxTex) into premultiplied colour. fxTex is sampled at
+// uv, so a smaller capture target is upsampled here. The text builds two programs: with
+// DEBRIS_PIECES it draws the tiles that hold pieces, without it the tiles that hold none, where
+// the picture is the effect output alone; each discards the other's tiles, so a pixel far from
+// every piece never runs the walk (a software rasteriser runs a loop's body at least once, and
+// every branch of it). DEBRIS_SHAPE n builds the walk for shape n alone, for the same reason.
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
@@ -29,9 +33,14 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
-// The material's shape, fixed per program: a branch on a uniform would still cost every
-// shape's code where branches run masked, as on a software rasteriser.
+#ifdef DEBRIS_SHAPE
+// A program built for one shape keeps only that shape's code.
 const int mShape = DEBRIS_SHAPE;
+#else
+uniform int mShape;
+#endif
+// The output's size in bin tiles.
+uniform vec2 binTiles;
 
 // Camera distance from the performer's plane, in frame heights.
 const float DCAM = 2.0;
@@ -55,6 +64,17 @@ vec4 glowColour(vec3 g) { return vec4(g, clamp(max(g.r, max(g.g, g.b)), 0.0, 1.0
 
 void main()
 {
+    // Bit b of channel w of the tile's bin is piece 24 w + b.
+    ivec2 lastTile = ivec2(ceil(binTiles)) - 1;
+    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * binTiles), ivec2(0), lastTile), 0);
+#ifdef DEBRIS_PIECES
+    // Tiles that no piece reaches are the plain draw's.
+    if (bins == vec4(0.0))
+        discard;
+#else
+    if (bins != vec4(0.0))
+        discard;
+#endif
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
     vec2 C = vec2(aspect * 0.5, 0.5);
@@ -64,22 +84,20 @@ void main()
     vec3 backGlow = vec3(0.0);
     float floorShadow = 0.0;
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
-    // Light bounced from the effect round the pixel, and the light on the floor below it: both
-    // depend on the pixel only, so they are fetched once, before the walk.
-    vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-             texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+
+#ifdef DEBRIS_PIECES
+    // Light bounced from the effect round the pieces, and from the floor below the pixel.
+    vec4 S = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) +
+             texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv + vec2(0.0, 0.05)) +
+             texture(fxTex, uv - vec2(0.0, 0.05));
     vec3 env = unpm(S / 4.0, vec3(0.0)) * min(S.a / 4.0 + 0.15, 1.0);
     vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
 
-    // Bit b of channel w of the tile's bin is piece 24 w + b.
-    ivec2 binSize = textureSize(binTex, 0);
-    vec4 bins = texelFetch(binTex, clamp(ivec2(uv * vec2(binSize)), ivec2(0), binSize - 1), 0);
-    // One loop over the set bits of all four words in index order, tested at its end: where
-    // loops run masked, every pass costs a whole body whether a lane has a piece or not, so an
-    // empty tile pays one pass and a tile of n pieces n.
+    // One pass per set bit of the four words, in index order, tested at the end: this tile
+    // holds a piece, and where loops run masked a test at the top costs one more whole pass.
     uvec4 words = uvec4(bins);
     do {
-        int word = words.x != 0u ? 0 : (words.y != 0u ? 1 : (words.z != 0u ? 2 : 3));
+        int word = words.x != 0u ? 0 : words.y != 0u ? 1 : words.z != 0u ? 2 : 3;
         uint bits = words[word];
         words[word] = bits & (bits - 1u);
         if (bits == 0u)
@@ -302,7 +320,8 @@ void main()
             frontLayer = c + frontLayer * (1.0 - c.a);
         else
             backLayer = c + backLayer * (1.0 - c.a);
-    } while (any(notEqual(words, uvec4(0u))));
+    } while (words != uvec4(0u));
+#endif
 
     vec4 behind = backLayer + glowColour(backGlow) * (1.0 - backLayer.a);
     behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);

@@ -25,14 +25,13 @@ DebrisLook LookOf(const DebrisMaterial& m) {
 }
 } // namespace
 
-bool DebrisStage::Setup(int width, int height, int row) {
-    if (width <= 0 || height <= 0 || row < 0 || row >= kMaterialCount)
+bool DebrisStage::Setup(int width, int height) {
+    if (width <= 0 || height <= 0)
         return false;
-    const int shape = kDebrisMaterials[row].mShape;
-    if (!ProgramsReady() || !renderPass.ShapeBuilt(shape)) {
+    if (!ProgramsReady()) {
         if (setupFailed)
             return false;
-        if (!BuildPrograms() || !renderPass.BuildShape(shape)) {
+        if (!BuildPrograms()) {
             ReleasePrograms();
             setupFailed = true;
             return false;
@@ -101,6 +100,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.aspect = uniforms.aspect;
     draw.ptime = clock;
     draw.look = LookOf(uniforms.material);
+    draw.grid = BinGrid::For(glState.HostViewport().width, glState.HostViewport().height);
     draw.bins = renderPass.Bin(draw, frame.quad);
     glState.BindHostTarget();
     renderPass.Run(draw, frame.quad);
@@ -119,8 +119,7 @@ bool DebrisStage::ProgramsReady() const {
 }
 
 bool DebrisStage::BuildPrograms() {
-    return (simulation.IsReady() || simulation.Build()) &&
-           (atlasPass.Built() || atlasPass.Build()) && (renderPass.Built() || renderPass.Build());
+    return simulation.Build() && atlasPass.Build() && renderPass.Build();
 }
 
 void DebrisStage::ReleasePrograms() {

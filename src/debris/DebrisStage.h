@@ -32,12 +32,11 @@ struct DebrisFrame {
 
 class DebrisStage {
 public:
-    // Called in every frame in which debris would be on, with the internal render size and
-    // the material row: builds the programs once per GL context (the render program of each
-    // shape when a row first needs it), takes the capture target of this size from the pool,
-    // and creates the state and atlas targets, all ten cleared together. False: no debris in
-    // this frame (tried again on the next, except after a failed build).
-    bool Setup(int width, int height, int row);
+    // Called in every frame in which debris would be on, with the internal render size:
+    // builds the programs once per GL context, takes the capture target of this size from the
+    // pool, and creates the state and atlas targets, all ten cleared together. False: no debris
+    // in this frame (tried again on the next, except after a failed build).
+    bool Setup(int width, int height);
 
     // The target the main pass draws into while debris runs; valid after a successful Setup.
     const ffglex::FFGLFBO* CaptureTarget() const { return capture.Target(); }

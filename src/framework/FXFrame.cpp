@@ -110,8 +110,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     PassTimer::Begin(diagnostics::kMainPassSlot);
     const int debrisRow = fx::debris::SelectDebrisRow(
         ParamValue(fx::params::kMaterial, 0.f), ParamValue(fx::params::kDebris, 0.f), autoMaterial);
-    const bool debrisActive =
-        debrisRow >= 0 && debris.Setup(internal.width, internal.height, debrisRow);
+    const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
         debrisActive ? debris.CaptureTarget()
                      : renderScale.Acquire(scale, internal, [this](ffglex::FFGLShader& program) {

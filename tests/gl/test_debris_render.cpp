@@ -358,9 +358,10 @@ TEST_P(DebrisShapes, MatchTheFormulasAndComposeValidPremultipliedColour) {
                     << "pixel (" << x << ", " << y << ") channel " << c;
 }
 
-// Walking only the pieces binned to each pixel's screen tile draws exactly what walking all 96
-// draws: random states of every material, with pieces alive and dead, near and far, fast and at
-// rest, on and off the frame and down on the floor where they cast the contact shadow.
+// Walking only the pieces binned to each pixel's screen tile, with the program built for the
+// material's shape, draws exactly what walking all 96 with the program for every shape draws:
+// random states of every material, with pieces alive and dead, near and far, fast and at rest,
+// on and off the frame and down on the floor where they cast the contact shadow.
 TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
     const int w = 160, h = 90;
     std::mt19937 random(1234u + static_cast<unsigned>(GetParam().look.mShape) * 77u +
@@ -385,18 +386,22 @@ TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
             p.z = uniform(-1.5f, 1.5f);
             p.tilt = uniform(-4.f, 4.f);
         }
-        const Picture binned = Render(scene, w, h);
         const Picture walked = Render(scene, w, h, true);
-        int differing = 0, touched = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                if (binned.At(x, y) != walked.At(x, y) && ++differing <= 3)
-                    ADD_FAILURE() << "trial " << trial << " pixel (" << x << ", " << y << ")";
-                if (walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y)))
-                    ++touched;
-            }
+        // The tiles the module uses, and tiles so small that every bound is tried close up.
+        for (int tile : {fx::debris::BinGrid::kBinTilePixels, 2}) {
+            const Picture binned = Render(scene, w, h, false, tile);
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (binned.At(x, y) != walked.At(x, y) && ++differing <= 3)
+                        ADD_FAILURE() << "trial " << trial << " tile " << tile << " pixel (" << x
+                                      << ", " << y << ")";
+            EXPECT_EQ(differing, 0) << "trial " << trial << " tile " << tile;
         }
-        EXPECT_EQ(differing, 0) << "trial " << trial;
+        int touched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
         drawnScenes += touched > 50;
     }
     EXPECT_GE(drawnScenes, 3) << "the random pieces should be plainly visible";

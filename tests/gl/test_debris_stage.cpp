@@ -16,10 +16,6 @@ namespace {
 using fx::debris::DebrisStage;
 using fx::debris::kPieceCount;
 
-// Material rows: "Solid" draws shape 1, "Digital" shape 8.
-constexpr int kSolid = 1;
-constexpr int kDigital = 9;
-
 std::vector<float> ReadFloat(const ffglex::FFGLFBO& target) {
     std::vector<float> px(static_cast<size_t>(target.width) * target.height * 4, -1.f);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
@@ -53,7 +49,7 @@ protected:
     // One debris frame after the main pass, drawn into `host`.
     void RunFrame(DebrisStage& stage, float dt) {
         fx::debris::DebrisFrame debris;
-        debris.row = kSolid;
+        debris.row = 1; // Solid
         debris.amount = 1.f;
         debris.ground = 1.f;
         debris.maskField = debris.physField = field.texture;
@@ -96,13 +92,11 @@ std::string DebrisStageTest::contextError;
 
 TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) {
     DebrisStage a, b;
-    EXPECT_FALSE(a.Setup(0, 36, kSolid));
-    EXPECT_FALSE(a.Setup(64, -1, kSolid));
-    EXPECT_FALSE(a.Setup(64, 36, -1));
-    EXPECT_FALSE(a.Setup(64, 36, fx::debris::kMaterialCount));
+    EXPECT_FALSE(a.Setup(0, 36));
+    EXPECT_FALSE(a.Setup(64, -1));
     EXPECT_EQ(a.CaptureTarget(), nullptr);
 
-    ASSERT_TRUE(a.Setup(64, 36, kSolid));
+    ASSERT_TRUE(a.Setup(64, 36));
     EXPECT_EQ(a.StoredSize(), (fx::Size{64, 36}));
     ASSERT_NE(a.CaptureTarget(), nullptr);
     EXPECT_EQ(a.CaptureTarget()->width, 64);
@@ -125,16 +119,13 @@ TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) 
 
     // A second instance of the same size holds the same pooled target; its own pieces are its
     // own targets.
-    ASSERT_TRUE(b.Setup(64, 36, kSolid));
+    ASSERT_TRUE(b.Setup(64, 36));
     EXPECT_EQ(b.CaptureTarget(), a.CaptureTarget());
     EXPECT_EQ(fx::pool::EntryCount(), 1u);
     EXPECT_NE(b.State(0).member[0].texture, a.State(0).member[0].texture);
-    ASSERT_TRUE(b.Setup(80, 45, kSolid));
+    ASSERT_TRUE(b.Setup(80, 45));
     EXPECT_NE(b.CaptureTarget(), a.CaptureTarget());
     EXPECT_EQ(fx::pool::EntryCount(), 2u);
-    // Another row with another shape builds that shape's render program on the same stage.
-    ASSERT_TRUE(b.Setup(80, 45, kDigital));
-    EXPECT_FALSE(b.SetupFailed());
     b.Release();
     EXPECT_EQ(fx::pool::EntryCount(), 1u);
     EXPECT_TRUE(a.CaptureTarget()->Exists());
@@ -143,7 +134,7 @@ TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) 
 
 TEST_F(DebrisStageTest, ResizeMovesOnlyTheCaptureTargetAndThePiecesFlyOn) {
     DebrisStage stage;
-    ASSERT_TRUE(stage.Setup(64, 36, kSolid));
+    ASSERT_TRUE(stage.Setup(64, 36));
     Launch(stage);
     RunFrame(stage, 1.f / 60.f);
     const GLuint stateTexture = stage.State(0).member[stage.CurrentIndex()].texture;
@@ -151,7 +142,7 @@ TEST_F(DebrisStageTest, ResizeMovesOnlyTheCaptureTargetAndThePiecesFlyOn) {
     ASSERT_GT(before[7 * 4 + 0], 0.5f); // moving right
     ASSERT_LT(before[7 * 4 + 1], 0.8f); // and falling
 
-    ASSERT_TRUE(stage.Setup(36, 64, kSolid));
+    ASSERT_TRUE(stage.Setup(36, 64));
     EXPECT_EQ(stage.StoredSize(), (fx::Size{36, 64}));
     EXPECT_EQ(stage.CaptureTarget()->width, 36);
     EXPECT_EQ(stage.State(0).member[stage.CurrentIndex()].texture, stateTexture);
@@ -166,7 +157,7 @@ TEST_F(DebrisStageTest, ResizeMovesOnlyTheCaptureTargetAndThePiecesFlyOn) {
 
 TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex) {
     DebrisStage stage;
-    ASSERT_TRUE(stage.Setup(64, 36, kSolid));
+    ASSERT_TRUE(stage.Setup(64, 36));
     for (int n = 0; n < 3; ++n)
         RunFrame(stage, 0.05f);
     EXPECT_NEAR(stage.Clock(), 0.15f, 1e-6f);
@@ -184,7 +175,7 @@ TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex
     EXPECT_EQ(stage.CurrentIndex(), 1);
 
     // The next debris frame builds and clears everything again.
-    ASSERT_TRUE(stage.Setup(64, 36, kSolid));
+    ASSERT_TRUE(stage.Setup(64, 36));
     for (float v : CurrentState(stage, 1))
         ASSERT_EQ(v, 0.f);
     stage.Release();
@@ -192,7 +183,7 @@ TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex
 
 TEST_F(DebrisStageTest, ClockWrapsAt4096Seconds) {
     DebrisStage stage;
-    ASSERT_TRUE(stage.Setup(64, 36, kSolid));
+    ASSERT_TRUE(stage.Setup(64, 36));
     RunFrame(stage, 4000.f);
     RunFrame(stage, 100.f);
     EXPECT_NEAR(stage.Clock(), 4.f, 1e-3f);

@@ -1,7 +1,5 @@
 #include "support/DebrisFixture.h"
 
-#include "debris/DebrisBinShader.h"
-
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include <algorithm>
@@ -27,11 +25,13 @@ void DebrisPassTest::SetUp() {
     ASSERT_TRUE(context) << contextError;
     ASSERT_TRUE(quad.Initialise());
     ASSERT_TRUE(renderPass.Build());
+    ASSERT_TRUE(generalPass.Build(fx::debris::DebrisRenderPass::Walk::General));
     ASSERT_TRUE(atlasPass.Build());
 }
 
 void DebrisPassTest::TearDown() {
     renderPass.Release();
+    generalPass.Release();
     atlasPass.Release();
     quad.Release();
     ReleaseTextures();
@@ -108,13 +108,12 @@ void ExpectCleanState() {
 
 GLuint DebrisPassTest::UploadAllPiecesBins() {
     // 24 bits set in each of the four channels: pieces 0 .. 95.
-    const std::vector<float> texels(
-        static_cast<size_t>(fx::debris::kBinColumns) * fx::debris::kBinRows * 4, 16777215.f);
+    const int side = fx::debris::BinGrid::kBinGridSize;
+    const std::vector<float> texels(static_cast<size_t>(side) * side * 4, 16777215.f);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, fx::debris::kBinColumns, fx::debris::kBinRows, 0,
-                 GL_RGBA, GL_FLOAT, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, side, side, 0, GL_RGBA, GL_FLOAT, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -123,7 +122,7 @@ GLuint DebrisPassTest::UploadAllPiecesBins() {
 }
 
 Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int height,
-                               bool walkAll) {
+                               bool walkAll, int tilePixels) {
     fx::debris::DebrisRenderInput input;
     input.capture = UploadPicture(scene.effect);
     input.atlas = UploadPicture(scene.atlas);
@@ -132,15 +131,15 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     input.aspect = scene.aspect;
     input.ptime = scene.ptime;
     input.look = scene.look;
+    input.grid = fx::debris::BinGrid::For(width, height, tilePixels);
     input.bins = walkAll ? UploadAllPiecesBins() : renderPass.Bin(input, quad);
 
-    EXPECT_TRUE(renderPass.BuildShape(scene.look.mShape));
     ffglex::FFGLFBO target;
     EXPECT_TRUE(target.Create(width, height, GL_RGBA8));
     target.Clear(0.f, 0.f, 0.f, 0.f);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
-    renderPass.Run(input, quad);
+    (walkAll ? generalPass : renderPass).Run(input, quad);
     ExpectCleanState();
     Picture out = ReadTarget(target);
     target.Release();

@@ -23,9 +23,11 @@ protected:
     void TearDown() override;
 
     // The render pass's picture of `scene` in a width x height RGBA8 target, with the pass's own
-    // bins or, with walkAll, bins that hold every piece in every tile.
+    // bins in tiles of tilePixels and its program for the scene's shape or, with walkAll, bins
+    // that hold every piece in every tile and the general program that draws every shape.
     debris_model::Picture Render(const debris_model::Scene& scene, int width, int height,
-                                 bool walkAll = false);
+                                 bool walkAll = false,
+                                 int tilePixels = fx::debris::BinGrid::kBinTilePixels);
     // The atlas pass's output: `scene.effect` captured into a copy of `previousAtlas`.
     debris_model::Picture Capture(const debris_model::Scene& scene,
                                   const debris_model::Picture& previousAtlas);
@@ -36,6 +38,7 @@ protected:
                            float tolerance, const debris_model::Picture* reference = nullptr);
 
     fx::debris::DebrisRenderPass renderPass;
+    fx::debris::DebrisRenderPass generalPass;
     fx::debris::DebrisAtlasPass atlasPass;
     ffglex::FFGLScreenQuad quad;
 
