@@ -29,7 +29,6 @@ uniform int mShape;
 // Tiles across and up the output; the last column and row may be partly outside it.
 uniform vec2 binTiles;
 
-const float DCAM = 2.0;
 const float kMargin = 1e-3;
 const float kSlack = 1.001;
 // Below exp(-88) x 0.5 the contact shadow adds less than 1e-38 to an alpha: nothing, once
@@ -69,7 +68,6 @@ void main()
     vec2 hiP = vec2(hi.x * aspect, hi.y);
     vec2 tileCentre = (loP + hiP) * 0.5;
     vec2 tileHalf = (hiP - loP) * 0.5;
-    vec2 C = vec2(aspect * 0.5, 0.5);
     bool inShadowBand = lo.y < 0.08;
     // The tile's nearest height to the shadow's line at 0.03.
     float shadowDy = max(max(lo.y - 0.03, 0.03 - hi.y), 0.0) * 5.0;
@@ -80,7 +78,6 @@ void main()
     for (int i = 0; i < kPieces; ++i) {
         vec4 st0 = pieceState(s0Tex, i);
         vec2 pos = st0.rg;
-        vec2 vel = st0.ba;
         vec4 st1 = pieceState(s1Tex, i);
         vec4 st2 = pieceState(s2Tex, i);
         vec4 st3 = pieceState(s3Tex, i);
@@ -88,13 +85,13 @@ void main()
         float size = st2.r;
         float z = st3.r;
 
-        float persp = DCAM / max(DCAM + z, 0.35);
-        vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
-        vec2 vP = vec2(vel.x * aspect, vel.y) * persp;
-        float s = length(vP);
-        float s0 = size * persp;
-        float R = s0 * (1.0 + mStretch * s * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
-                  s * lastDt * 1.5;
+        PieceView view = viewPiece(st0, size, z, aspect, lastDt, mStretch, mExpand, mFlutA);
+        float persp = view.persp;
+        vec2 cp = view.cp;
+        vec2 vP = view.vP;
+        float s = view.s;
+        float s0 = view.s0;
+        float R = view.R;
 
         // The shadow is exp(-(dx^2 + dy^2) / max(2 s0^2, 1e-6)) or less.
         bool shadow = inShadowBand && pos.y - 0.03 < 0.2 && life >= 0.001;

@@ -42,8 +42,6 @@ uniform int mShape;
 // The output's size in bin tiles.
 uniform vec2 binTiles;
 
-// Camera distance from the performer's plane, in frame heights.
-const float DCAM = 2.0;
 // Towards the key light, near Studio 3D's resting key; used as it stands, not normalised.
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
 const vec2 kTiles = vec2(12.0, 8.0);
@@ -77,7 +75,6 @@ void main()
 #endif
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
-    vec2 C = vec2(aspect * 0.5, 0.5);
     vec4 frontLayer = vec4(0.0);
     vec4 backLayer = vec4(0.0);
     vec3 frontGlow = vec3(0.0);
@@ -108,20 +105,16 @@ void main()
         vec4 st2 = pieceState(s2Tex, i);
         vec4 st3 = pieceState(s3Tex, i);
         vec2 pos = st0.rg;
-        vec2 vel = st0.ba;
         float size = st2.r;
         float z = st3.r;
 
-        // Nearer is bigger, farther smaller.
-        float persp = DCAM / max(DCAM + z, 0.35);
-        vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
-        vec2 vP = vec2(vel.x * aspect, vel.y) * persp;
-        float s = length(vP);
-        float s0 = size * persp;
-
-        // Allows for stretch, expansion, flutter and one frame of motion.
-        float R = s0 * (1.0 + mStretch * s * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
-                  s * lastDt * 1.5;
+        PieceView view = viewPiece(st0, size, z, aspect, lastDt, mStretch, mExpand, mFlutA);
+        float persp = view.persp;
+        vec2 cp = view.cp;
+        vec2 vP = view.vP;
+        float s = view.s;
+        float s0 = view.s0;
+        float R = view.R;
         vec2 d0 = P - cp;
 
         float h = pos.y - 0.03;
