@@ -28,17 +28,11 @@ CFFGLPlugin* liveInstance(void* id) {
 }
 
 FFMixed result(uint32_t value) {
-    FFMixed mixed{};
-    mixed.UIntValue = value;
-    return mixed;
+    return ffMixedFromUInt(value);
 }
 
 FFMixed pointerResult(const void* pointer) {
-    if (!pointer)
-        return result(FF_FAIL);
-    FFMixed mixed{};
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
+    return pointer ? ffMixedFromPointer(pointer) : result(FF_FAIL);
 }
 
 // Runs the query first: argument evaluation order would not guarantee it.

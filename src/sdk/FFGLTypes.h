@@ -151,6 +151,18 @@ typedef void(FF_CALL* FFLogCallback)(char* line);
 static_assert(sizeof(PluginInfoStruct) == 32, "plugin info record is 32 bytes");
 static_assert(sizeof(FFMixed) == sizeof(void*), "FFMixed is pointer sized");
 
+inline FFMixed ffMixedFromUInt(uint32_t value) {
+    FFMixed mixed{};
+    mixed.UIntValue = value;
+    return mixed;
+}
+
+inline FFMixed ffMixedFromPointer(const void* pointer) {
+    FFMixed mixed{};
+    mixed.PointerValue = const_cast<void*>(pointer);
+    return mixed;
+}
+
 // Floats travel through FFMixed as their IEEE bit pattern.
 inline FFMixed ffMixedFromFloat(float value) {
     FFMixed mixed{};

@@ -46,18 +46,6 @@ void Require(bool condition) {
         __builtin_trap();
 }
 
-FFMixed UInt(uint32_t value) {
-    FFMixed mixed{};
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-    FFMixed mixed{};
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
 void RequireText(FFMixed answer, size_t limit) {
     if (answer.UIntValue == FF_FAIL)
         return;
@@ -68,52 +56,54 @@ void RequireText(FFMixed answer, size_t limit) {
 void ModuleCall(Bytes& in) {
     switch (in.Take<uint8_t>() % 12) {
     case 0:
-        Require(plugMain(FF_GET_INFO, UInt(0), nullptr).PointerValue != nullptr);
+        Require(plugMain(FF_GET_INFO, ffMixedFromUInt(0), nullptr).PointerValue != nullptr);
         break;
     case 1:
-        Require(plugMain(FF_GET_EXTENDED_INFO, UInt(0), nullptr).PointerValue != nullptr);
+        Require(plugMain(FF_GET_EXTENDED_INFO, ffMixedFromUInt(0), nullptr).PointerValue !=
+                nullptr);
         break;
     case 2:
-        plugMain((in.Take<uint8_t>() & 1) ? FF_INITIALISE_V2 : FF_DEINITIALISE, UInt(0), nullptr);
+        plugMain((in.Take<uint8_t>() & 1) ? FF_INITIALISE_V2 : FF_DEINITIALISE, ffMixedFromUInt(0),
+                 nullptr);
         break;
     case 3:
-        plugMain(FF_GET_NUM_PARAMETERS, UInt(in.Take<uint32_t>()), nullptr);
+        plugMain(FF_GET_NUM_PARAMETERS, ffMixedFromUInt(in.Take<uint32_t>()), nullptr);
         break;
     case 4:
-        RequireText(plugMain(FF_GET_PARAMETER_NAME, UInt(in.Index()), nullptr), 4096);
+        RequireText(plugMain(FF_GET_PARAMETER_NAME, ffMixedFromUInt(in.Index()), nullptr), 4096);
         break;
     case 5: {
-        FFMixed answer = plugMain(FF_GET_PARAMETER_DEFAULT, UInt(in.Index()), nullptr);
+        FFMixed answer = plugMain(FF_GET_PARAMETER_DEFAULT, ffMixedFromUInt(in.Index()), nullptr);
         Require(answer.UIntValue == FF_FAIL || std::isfinite(ffFloatFromMixed(answer)));
         break;
     }
     case 6:
-        plugMain(FF_GET_PARAMETER_TYPE, UInt(in.Index()), nullptr);
+        plugMain(FF_GET_PARAMETER_TYPE, ffMixedFromUInt(in.Index()), nullptr);
         break;
     case 7:
-        plugMain(FF_GET_PLUGIN_CAPS, UInt(in.Index()), nullptr);
+        plugMain(FF_GET_PLUGIN_CAPS, ffMixedFromUInt(in.Index()), nullptr);
         break;
     case 8:
-        plugMain(FF_GET_NUM_PARAMETER_ELEMENTS, UInt(in.Index()), nullptr);
+        plugMain(FF_GET_NUM_PARAMETER_ELEMENTS, ffMixedFromUInt(in.Index()), nullptr);
         break;
     case 9: {
         GetParameterElementNameStruct query{in.Index(), in.Index()};
         bool null = in.Take<uint8_t>() < 8;
-        RequireText(
-            plugMain(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(null ? nullptr : &query), nullptr),
-            4096);
+        RequireText(plugMain(FF_GET_PARAMETER_ELEMENT_NAME,
+                             ffMixedFromPointer(null ? nullptr : &query), nullptr),
+                    4096);
         break;
     }
     case 10: {
         GetParameterElementValueStruct query{in.Index(), in.Index()};
-        plugMain(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&query), nullptr);
+        plugMain(FF_GET_PARAMETER_ELEMENT_VALUE, ffMixedFromPointer(&query), nullptr);
         break;
     }
     default: {
         GetRangeStruct query{in.Index(), {0.f, 0.f}};
         bool null = in.Take<uint8_t>() < 8;
-        if (plugMain(FF_GET_RANGE, Pointer(null ? nullptr : &query), nullptr).UIntValue ==
-            FF_SUCCESS)
+        if (plugMain(FF_GET_RANGE, ffMixedFromPointer(null ? nullptr : &query), nullptr)
+                .UIntValue == FF_SUCCESS)
             Require(std::isfinite(query.range.min) && std::isfinite(query.range.max));
         break;
     }
@@ -192,8 +182,9 @@ void InstanceCall(Bytes& in, CFFGLPlugin& instance) {
             isInstanceCode = isInstanceCode || c == code;
         uint8_t record[64] = {};
         if (isInstanceCode && id != 0)
-            Require(plugMain(code, Pointer(record), reinterpret_cast<void*>(id)).UIntValue ==
-                    FF_FAIL);
+            Require(
+                plugMain(code, ffMixedFromPointer(record), reinterpret_cast<void*>(id)).UIntValue ==
+                FF_FAIL);
         break;
     }
     }
@@ -213,6 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             InstanceCall(in, *instance);
     }
-    plugMain(FF_DEINITIALISE, UInt(0), nullptr);
+    plugMain(FF_DEINITIALISE, ffMixedFromUInt(0), nullptr);
     return 0;
 }

@@ -12,18 +12,6 @@ using testing_support::ModuleTest;
 
 namespace {
 
-FFMixed UInt(uint32_t value) {
-    FFMixed mixed{};
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-    FFMixed mixed{};
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
 class HostHardening : public ModuleTest {
 protected:
     void SetUp() override {
@@ -59,19 +47,19 @@ void ExpectEveryInstanceCallFails(const hostkit::Module& module, void* id,
         uint32_t code;
         FFMixed input;
     } calls[] = {
-        {FF_GET_PARAMETER_DISPLAY, UInt(0)},
-        {FF_SET_PARAMETER, Pointer(&setParam)},
-        {FF_GET_PARAMETER, UInt(0)},
-        {FF_GET_IN_PARAMETER_STATUS, UInt(0)},
-        {FF_PROCESS_OPENGL, Pointer(&frame)},
-        {FF_SET_TIME, Pointer(&seconds)},
-        {FF_RESIZE, Pointer(&viewport)},
-        {FF_SET_PARAMETER_ELEMENT_VALUE, Pointer(&setElement)},
-        {FF_SET_BEATINFO, Pointer(&beat)},
-        {FF_SET_HOSTINFO, Pointer(&hostInfo)},
-        {FF_SET_SAMPLERATE, UInt(48000)},
-        {FF_GET_PARAMETER_DISPLAY_NAME, UInt(0)},
-        {FF_DEINSTANTIATE_GL, UInt(0)},
+        {FF_GET_PARAMETER_DISPLAY, ffMixedFromUInt(0)},
+        {FF_SET_PARAMETER, ffMixedFromPointer(&setParam)},
+        {FF_GET_PARAMETER, ffMixedFromUInt(0)},
+        {FF_GET_IN_PARAMETER_STATUS, ffMixedFromUInt(0)},
+        {FF_PROCESS_OPENGL, ffMixedFromPointer(&frame)},
+        {FF_SET_TIME, ffMixedFromPointer(&seconds)},
+        {FF_RESIZE, ffMixedFromPointer(&viewport)},
+        {FF_SET_PARAMETER_ELEMENT_VALUE, ffMixedFromPointer(&setElement)},
+        {FF_SET_BEATINFO, ffMixedFromPointer(&beat)},
+        {FF_SET_HOSTINFO, ffMixedFromPointer(&hostInfo)},
+        {FF_SET_SAMPLERATE, ffMixedFromUInt(48000)},
+        {FF_GET_PARAMETER_DISPLAY_NAME, ffMixedFromUInt(0)},
+        {FF_DEINSTANTIATE_GL, ffMixedFromUInt(0)},
     };
     for (const auto& call : calls)
         EXPECT_EQ(module.plugMain(call.code, call.input, id).UIntValue, FF_FAIL)
@@ -104,7 +92,8 @@ TEST_F(HostHardening, InstantiateWithoutCurrentContextFailsAndLatchesNothing) {
     ASSERT_TRUE(context->ReleaseCurrent());
     FFGLViewportStruct viewport{0, 0, 16, 9};
     // Straight through plugMain: the host's state check needs a context.
-    EXPECT_EQ(module->plugMain(FF_INSTANTIATE_GL, Pointer(&viewport), nullptr).UIntValue, FF_FAIL);
+    EXPECT_EQ(module->plugMain(FF_INSTANTIATE_GL, ffMixedFromPointer(&viewport), nullptr).UIntValue,
+              FF_FAIL);
     ASSERT_TRUE(context->MakeCurrent());
     void* instance = host->Instantiate(16, 9);
     ASSERT_NE(instance, nullptr);
@@ -168,7 +157,8 @@ TEST_F(HostHardening, HostsPendingErrorSurvivesTargetCreation) {
     FFGLTextureStruct* textures[1] = {&texture};
     ProcessOpenGLStruct frame{1, textures, target.fbo};
     glEnable(0xFFFF); // GL_INVALID_ENUM, left pending
-    EXPECT_EQ(module->plugMain(FF_PROCESS_OPENGL, Pointer(&frame), instance).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(module->plugMain(FF_PROCESS_OPENGL, ffMixedFromPointer(&frame), instance).UIntValue,
+              FF_SUCCESS);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

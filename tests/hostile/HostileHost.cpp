@@ -100,14 +100,10 @@ private:
 
     FFMixed Call(uint32_t code, FFMixed input, void* id, const std::string& what);
     FFMixed Call(uint32_t code, const void* input, void* id, const std::string& what) {
-        FFMixed mixed{};
-        mixed.PointerValue = const_cast<void*>(input);
-        return Call(code, mixed, id, what);
+        return Call(code, ffMixedFromPointer(input), id, what);
     }
     FFMixed CallUInt(uint32_t code, uint32_t input, void* id, const std::string& what) {
-        FFMixed mixed{};
-        mixed.UIntValue = input;
-        return Call(code, mixed, id, what);
+        return Call(code, ffMixedFromUInt(input), id, what);
     }
 
     std::string modulePath;

@@ -5,16 +5,6 @@
 namespace hostkit {
 
 namespace {
-FFMixed fromUInt(uint32_t value) {
-    FFMixed mixed{};
-    mixed.UIntValue = value;
-    return mixed;
-}
-FFMixed fromPointer(const void* pointer) {
-    FFMixed mixed{};
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
 bool succeeded(FFMixed mixed) {
     return mixed.UIntValue == FF_SUCCESS;
 }
@@ -34,11 +24,11 @@ FFMixed Host::Call(uint32_t code, FFMixed input, void* instance, const char* wha
 }
 
 FFMixed Host::Call(uint32_t code, uint32_t input, void* instance, const char* what) {
-    return Call(code, fromUInt(input), instance, what);
+    return Call(code, ffMixedFromUInt(input), instance, what);
 }
 
 FFMixed Host::Call(uint32_t code, const void* input, void* instance, const char* what) {
-    return Call(code, fromPointer(input), instance, what);
+    return Call(code, ffMixedFromPointer(input), instance, what);
 }
 
 const PluginInfoStruct* Host::Info() {
