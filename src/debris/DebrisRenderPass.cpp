@@ -16,6 +16,24 @@ namespace {
 std::string Prelude(const std::string& defines) {
     return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl;
 }
+// The frame's timing, the material's look and the tile grid; a program that does not read one of
+// them (or holds the shape as a constant) skips it.
+void SendFrameAndLook(ffglex::FFGLShader& program, const DebrisRenderInput& input) {
+    program.Set("lastDt", input.lastDt);
+    program.Set("aspect", input.aspect);
+    program.Set("ptime", input.ptime);
+    const DebrisLook& look = input.look;
+    program.Set("mLife", look.mLife);
+    program.Set("mStretch", look.mStretch);
+    program.Set("mExpand", look.mExpand);
+    program.Set("mTwinkle", look.mTwinkle);
+    program.Set("mAdditive", look.mAdditive);
+    program.Set("mQuant", look.mQuant);
+    program.Set("mFlutA", look.mFlutA);
+    program.Set("mFlutW", look.mFlutW);
+    program.Set("mShape", look.mShape);
+    program.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+}
 } // namespace
 
 bool DebrisRenderPass::Build(Walk walk) {
@@ -55,18 +73,7 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
     glBindFramebuffer(GL_FRAMEBUFFER, bins.fbo);
     glViewport(0, 0, grid.columns, grid.rows);
     binProgram.Use();
-    binProgram.Set("lastDt", input.lastDt);
-    binProgram.Set("aspect", input.aspect);
-    const DebrisLook& look = input.look;
-    binProgram.Set("mLife", look.mLife);
-    binProgram.Set("mStretch", look.mStretch);
-    binProgram.Set("mExpand", look.mExpand);
-    binProgram.Set("mTwinkle", look.mTwinkle);
-    binProgram.Set("mQuant", look.mQuant);
-    binProgram.Set("mFlutA", look.mFlutA);
-    binProgram.Set("mFlutW", look.mFlutW);
-    binProgram.Set("mShape", look.mShape);
-    binProgram.Set("binTiles", grid.tilesX, grid.tilesY);
+    SendFrameAndLook(binProgram, input);
     DrawPass(binProgram, quad,
              {{"s0Tex", kState0Unit, input.states[0]},
               {"s1Tex", kState0Unit + 1, input.states[1]},
@@ -96,20 +103,7 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
     // The tiles with pieces, then the rest; each program discards the other's tiles.
     ffglex::FFGLShader& walk = WalkProgram(input.look.mShape);
     walk.Use();
-    walk.Set("lastDt", input.lastDt);
-    walk.Set("aspect", input.aspect);
-    walk.Set("ptime", input.ptime);
-    const DebrisLook& look = input.look;
-    walk.Set("mLife", look.mLife);
-    walk.Set("mStretch", look.mStretch);
-    walk.Set("mExpand", look.mExpand);
-    walk.Set("mTwinkle", look.mTwinkle);
-    walk.Set("mAdditive", look.mAdditive);
-    walk.Set("mQuant", look.mQuant);
-    walk.Set("mFlutA", look.mFlutA);
-    walk.Set("mFlutW", look.mFlutW);
-    walk.Set("mShape", look.mShape);
-    walk.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+    SendFrameAndLook(walk, input);
     DrawPass(walk, quad,
              {{"fxTex", kCaptureUnit, input.capture},
               {"atlasTex", kAtlasUnit, input.atlas},
