@@ -156,16 +156,17 @@ AssembledShader AssembleEffect(const AssemblyInput& input) {
     AssembledShader out;
     out.genericInertia = UsesGenericInertia(input.effectSource);
 
-    std::string effect = EditEffectSource(input.effectSource, "fxMainZyth", true);
+    // The main and the lean text differ only in the switches ahead of this.
+    const std::string program = GuardedLibraryProgram(
+        EditEffectSource(input.effectSource, "fxMainZyth", true) + "\n" + kWrapperMain);
     out.mainText =
         DefinesBlock(out.genericInertia, input.make3D, input.motionGroup, input.brandOverlay) +
-        GuardedLibraryProgram(effect + "\n" + kWrapperMain);
+        program;
 
     out.leanDropsRelief = input.volumeParam && ReliefTakesVolume3D(input.effectSource);
     if (input.make3D || input.motionGroup || out.leanDropsRelief)
         out.leanText = (out.leanDropsRelief ? "#define FX_RELIEF_IDLE\n" : "") +
-                       DefinesBlock(out.genericInertia, false, false, input.brandOverlay) +
-                       GuardedLibraryProgram(effect + "\n" + kWrapperMain);
+                       DefinesBlock(out.genericInertia, false, false, input.brandOverlay) + program;
 
     if (input.prePass)
         out.preText = VariantText(input.effectSource, kPreHeader, kPreMain);
