@@ -1,7 +1,7 @@
 // The debris simulation program on the GPU, driven directly: the test writes the 96 pieces
 // into float state textures, draws small synthetic analysis fields, runs the four state
 // passes and compares what comes back with the step computed here from its formulas.
-#include "GLContext.h"
+#include "support/GLSuiteTest.h"
 
 #include "debris/DebrisCommonGlsl.h"
 #include "debris/DebrisMaterial.h"
@@ -218,14 +218,12 @@ void ExpectPieceNear(const Piece& got, const Piece& want, float tolerance) {
             << kChannelNames[c];
 }
 
-class DebrisSimulation : public ::testing::Test {
+class DebrisSimulation : public testing_support::GLSuiteTest {
 protected:
-    static void SetUpTestSuite() { context = hostkit::GLContext::Create(&contextError); }
-    static void TearDownTestSuite() { context.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(context) << contextError;
-        ASSERT_TRUE(quad.Initialise());
+        GLSuiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(simulation.Build());
         for (ffglex::FFGLFBO& target : outputs)
             ASSERT_TRUE(target.Create(kPieceCount, 1, GL_RGBA32F));
@@ -234,11 +232,11 @@ protected:
     void TearDown() override {
         simulation.Release();
         hashProgram.FreeGLResources();
-        quad.Release();
         for (ffglex::FFGLFBO& target : outputs)
             target.Release();
         DeleteFields();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GLSuiteTest::TearDown();
     }
 
     static GLuint Texture(int width, int height, const std::vector<float>& rgba, GLint filter) {
@@ -373,17 +371,11 @@ void main()
         return hashes;
     }
 
-    static std::unique_ptr<hostkit::GLContext> context;
-    static std::string contextError;
-    ffglex::FFGLScreenQuad quad;
     fx::debris::DebrisSimulationPass simulation;
     ffglex::FFGLShader hashProgram;
     ffglex::FFGLFBO outputs[4];
     std::array<GLuint, 4> fieldTextures{};
 };
-
-std::unique_ptr<hostkit::GLContext> DebrisSimulation::context;
-std::string DebrisSimulation::contextError;
 
 Pieces AllFree() {
     return Pieces(kPieceCount, FreeSlot());

@@ -1,6 +1,6 @@
 // The debris stage's resources and bookkeeping on a headless context: the capture target from
 // the shared pool, the ten state and atlas targets, a size change, and teardown.
-#include "GLContext.h"
+#include "support/GLSuiteTest.h"
 
 #include "debris/DebrisStage.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
@@ -24,14 +24,12 @@ std::vector<float> ReadFloat(const ffglex::FFGLFBO& target) {
     return px;
 }
 
-class DebrisStageTest : public ::testing::Test {
+class DebrisStageTest : public testing_support::GLSuiteTest {
 protected:
-    static void SetUpTestSuite() { context = hostkit::GLContext::Create(&contextError); }
-    static void TearDownTestSuite() { context.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(context) << contextError;
-        ASSERT_TRUE(quad.Initialise());
+        GLSuiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(host.Create(64, 36, GL_RGBA8));
         // A still, empty frame: no body, no picture, no motion.
         ASSERT_TRUE(field.Create(48, 27, GL_RGBA16F));
@@ -39,11 +37,11 @@ protected:
     }
 
     void TearDown() override {
-        quad.Release();
         host.Release();
         field.Release();
         EXPECT_EQ(fx::pool::EntryCount(), 0u);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GLSuiteTest::TearDown();
     }
 
     // One debris frame after the main pass, drawn into `host`.
@@ -80,15 +78,9 @@ protected:
         return ReadFloat(stage.State(s).member[stage.CurrentIndex()]);
     }
 
-    static std::unique_ptr<hostkit::GLContext> context;
-    static std::string contextError;
-    ffglex::FFGLScreenQuad quad;
     ffglex::FFGLFBO host;
     ffglex::FFGLFBO field;
 };
-
-std::unique_ptr<hostkit::GLContext> DebrisStageTest::context;
-std::string DebrisStageTest::contextError;
 
 TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) {
     DebrisStage a, b;

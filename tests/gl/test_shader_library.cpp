@@ -1,6 +1,6 @@
 // Evaluates functions of the common shader library on the GPU, one case per pixel of a small
 // float target, and compares them with values computed here from their formulas.
-#include "GLContext.h"
+#include "support/GLSuiteTest.h"
 
 #include "framework/ShaderAssembly.h"
 #include "sdk/ffglex/FFGLFBO.h"
@@ -114,20 +114,12 @@ void ExpectHashNear(float gpu, float cpu) {
     EXPECT_LT(std::min(d, 1.f - d), 5e-3f) << "gpu " << gpu << " cpu " << cpu;
 }
 
-class ShaderLibrary : public ::testing::Test {
+class ShaderLibrary : public testing_support::GLSuiteTest {
 protected:
-    static void SetUpTestSuite() { context = hostkit::GLContext::Create(&contextError); }
-    static void TearDownTestSuite() { context.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(context) << contextError;
-        ASSERT_TRUE(quad.Initialise());
-    }
-
     void TearDown() override {
         shader.FreeGLResources();
-        quad.Release();
         ReleaseTextures();
+        GLSuiteTest::TearDown();
     }
 
     void ReleaseTextures() {
@@ -206,15 +198,9 @@ protected:
         GLuint texture;
     };
 
-    static std::unique_ptr<hostkit::GLContext> context;
-    static std::string contextError;
     ffglex::FFGLShader shader;
-    ffglex::FFGLScreenQuad quad;
     std::vector<Binding> bindings;
 };
-
-std::unique_ptr<hostkit::GLContext> ShaderLibrary::context;
-std::string ShaderLibrary::contextError;
 
 void ExpectVec4Near(const Vec4& got, const Vec4& want, float tolerance) {
     for (int c = 0; c < 4; ++c)

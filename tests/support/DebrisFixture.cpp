@@ -10,20 +10,10 @@ namespace testing_support {
 using debris_model::Picture;
 using debris_model::Rgba;
 
-std::unique_ptr<hostkit::GLContext> DebrisPassTest::context;
-std::string DebrisPassTest::contextError;
-
-void DebrisPassTest::SetUpTestSuite() {
-    context = hostkit::GLContext::Create(&contextError);
-}
-
-void DebrisPassTest::TearDownTestSuite() {
-    context.reset();
-}
-
 void DebrisPassTest::SetUp() {
-    ASSERT_TRUE(context) << contextError;
-    ASSERT_TRUE(quad.Initialise());
+    GLSuiteTest::SetUp();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(renderPass.Build());
     ASSERT_TRUE(generalPass.Build(fx::debris::DebrisRenderPass::Walk::General));
     ASSERT_TRUE(atlasPass.Build());
@@ -33,8 +23,8 @@ void DebrisPassTest::TearDown() {
     renderPass.Release();
     generalPass.Release();
     atlasPass.Release();
-    quad.Release();
     ReleaseTextures();
+    GLSuiteTest::TearDown();
 }
 
 void DebrisPassTest::ReleaseTextures() {

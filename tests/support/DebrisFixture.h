@@ -1,24 +1,19 @@
 #pragma once
 // A headless GL context that drives the debris atlas and render passes directly: scenes are
 // uploaded as the textures the passes read, drawn into a small 8-bit target and read back.
-#include "GLContext.h"
-
 #include "debris/DebrisAtlasPass.h"
 #include "debris/DebrisRenderPass.h"
 #include "support/DebrisModel.h"
+#include "support/GLSuiteTest.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace testing_support {
 
-class DebrisPassTest : public ::testing::Test {
+class DebrisPassTest : public GLSuiteTest {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -40,7 +35,6 @@ protected:
     fx::debris::DebrisRenderPass renderPass;
     fx::debris::DebrisRenderPass generalPass;
     fx::debris::DebrisAtlasPass atlasPass;
-    ffglex::FFGLScreenQuad quad;
 
 private:
     GLuint UploadPicture(const debris_model::Picture& picture);
@@ -48,8 +42,6 @@ private:
     GLuint UploadAllPiecesBins();
     void ReleaseTextures();
 
-    static std::unique_ptr<hostkit::GLContext> context;
-    static std::string contextError;
     std::vector<GLuint> textures;
 };
 
