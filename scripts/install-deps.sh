@@ -8,6 +8,7 @@ packages=(
   libstb-dev libcli11-dev libgtest-dev
   ffmpeg
   clang libclang-rt-14-dev
+  glslang-tools mesa-vulkan-drivers
 )
 
 missing=()
