@@ -7,7 +7,7 @@
 #   scripts/gallery.sh NAME...         only these pictures (docs/gallery/NAME.png)
 #   scripts/gallery.sh --check [NAME]  renders one picture afresh and compares it with the
 #                                      committed one, within 1/255 a channel (default: the
-#                                      Sparks strip, which runs every stage of the effect)
+#                                      Sparks strip: the look, the mask, inertia and debris)
 #
 # A strip is one render shown at evenly spaced moments; a row of values is one render per value,
 # each shown at the same moment. Every cell is the module's output over black, at 15 frames a
@@ -59,11 +59,13 @@ wanted() {
   fi
 }
 
-# Frames in $1 (f0000.png, ...) side by side over black, into $out/$2.png.
+# tile FRAMES NAME CELLS SELECT: the frames in FRAMES (f0000.png, ...) that SELECT picks, side
+# by side over black with grey gaps, into $out/NAME.png.
 tile() {
   local frames=$1 name=$2 cells=$3 select=$4
+  local row="tile=${cells}x1:padding=4:color=0x404040"
   ffmpeg -v error -y -framerate "$fps" -i "$frames/f%04d.png" \
-    -vf "select='$select',premultiply=inplace=1,format=rgb24,tile=${cells}x1:padding=4:color=0x404040" \
+    -vf "select='$select',premultiply=inplace=1,format=rgb24,$row" \
     -frames:v 1 -pred mixed "$out/$name.png"
   made+=("$name")
 }
@@ -131,7 +133,8 @@ values motion-sens Motion_Sens 0 0.5 1 -- --set "Motion_Mode=Motion"
 values motion-decay Motion_Decay 0 0.5 0.99 -- --set "Motion_Mode=Motion"
 values inertia Inertia 0 1 2
 values scope Scope "Full Frame" Person -- --set Studio_3D=0.8
-values luma-key Luma_Key 0.1 0.3 0.5 -- "${person[@]}" --set "Mask_Source=Luma Key" --set Studio_3D=0.8
+values luma-key Luma_Key 0.1 0.3 0.5 -- "${person[@]}" --set "Mask_Source=Luma Key" \
+  --set Studio_3D=0.8
 values edge-smooth Edge_Smooth 0 0.5 1 -- "${person[@]}" --set Studio_3D=0.8
 # Debris pieces are a few pixels across: 320x180 cells, more of them (Debris 0.8 where the
 # picture is not about Debris), and strips of 30 frames shown at frames 9, 19 and 29. Rows of

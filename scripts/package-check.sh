@@ -89,7 +89,8 @@ for package in "$unpacked/$windows" "$unpacked/$linux"; do
     "$(find "$package" -type f ! -name MANIFEST.txt | wc -l)" ] ||
     fail "$package/MANIFEST.txt does not list every file"
   contains "$package/MANIFEST.txt" "Zyth Negalume $version, "
-  contains "$package/MANIFEST.txt" 'FFGL 2.1 effect "Zyth Negalume", plugin identifier 7K52, plugin version 1.0'
+  contains "$package/MANIFEST.txt" \
+    'FFGL 2.1 effect "Zyth Negalume", plugin identifier 7K52, plugin version 1.0'
   contains "$package/MANIFEST.txt" "Source commit: $(git rev-parse HEAD)"
   cmp -s src/host/Thumbnail.png "$package/Thumbnail.png" || fail "$package/Thumbnail.png differs"
   contains "$package/README.txt" "Zyth Negalume $version for "
