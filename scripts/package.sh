@@ -177,4 +177,5 @@ dist=$PWD/dist
 (cd "$stage" && TZ=UTC tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
   --group=0 --numeric-owner -cf - "$linux") | gzip -9 -n >"dist/$linux.tar.gz"
 (cd dist && sha256sum "$windows.zip" "$linux.tar.gz" >SHA256SUMS)
+chmod 0644 "dist/$windows.zip" "dist/$linux.tar.gz" dist/SHA256SUMS
 cat dist/SHA256SUMS
