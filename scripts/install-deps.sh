@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the demo and the tests need, when missing.
+# Installs the Debian 12 packages the build, the demo, the tests and the packages need, when
+# missing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   ffmpeg
   clang libclang-rt-14-dev
   glslang-tools mesa-vulkan-drivers
+  zip unzip
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "FrameSize.h"
 #include "ModulePath.h"
 #include "OutputPattern.h"
+#include "PackageVersion.h"
 #include "RenderJob.h"
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,7 @@ const char kDescription[] =
 const char kUsage[] =
     "\nUsage:\n"
     "  zyth-render --info [--module PATH]\n"
+    "  zyth-render --version\n"
     "  zyth-render --in SRC --out OUT [--size WxH] [--frames N | --duration S] [--fps F]\n"
     "              [--bpm B] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
     "              [--contact-sheet FILE.png] [--module PATH]\n"
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-render");
     app.formatter(std::make_shared<Formatter>());
     app.footer(kFooter);
+    app.set_version_flag("--version", std::string("zyth-render ") + kPackageVersion,
+                         "Print the package version and exit");
     bool info = false, bench = false;
     std::string modulePath = DefaultModulePath(argv[0]);
     std::string input, output, size;
@@ -162,8 +166,8 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+    } catch (const CLI::Success& helpOrVersion) {
+        return app.exit(helpOrVersion);
     } catch (const CLI::ParseError& e) {
         return Fail(kExitUsage, std::string(e.what()) + "; see --help");
     }
