@@ -1,5 +1,6 @@
 // The module's identity and factory: one effect, "Zyth Negalume".
 #include "effects/IMAG_Negalume.h"
+#include "host/Thumbnail.h"
 #include "sdk/FFGLPluginInfo.h"
 
 #include <new>
@@ -14,6 +15,6 @@ FFResult createNegalume(CFFGLPlugin** instance) {
 }
 
 const CFFGLPluginInfo s_pluginInfo(createNegalume, "7K52", "Zyth Negalume", 2, 1, 1, 0, FF_EFFECT,
-                                   "", "");
+                                   "", "", nullptr, nullptr, NegalumeThumbnail);
 
 } // namespace

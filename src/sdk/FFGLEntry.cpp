@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,22 @@ FFMixed result(uint32_t value) {
 
 FFMixed pointerResult(const void* pointer) {
     return pointer ? ffMixedFromPointer(pointer) : result(FF_FAIL);
+}
+
+// Hosts read the answers to 5, 33, 35 and 44 as text straight away, some after checking only
+// for null: where there is nothing to give they get a null pointer, never the failure value.
+FFMixed textResult(const char* text) {
+    return ffMixedFromPointer(text);
+}
+
+// Copies at most the host's maxToWrite characters, without a terminator: the host zeroed its
+// buffer and reads no further than it asked for.
+FFResult copyString(const GetStringStruct& query, const char* text) {
+    if (!query.buffer.address)
+        return FF_FAIL;
+    size_t length = std::min<size_t>(std::strlen(text), query.buffer.maxToWrite);
+    std::memcpy(query.buffer.address, text, length);
+    return FF_SUCCESS;
 }
 
 // Runs the query first: argument evaluation order would not guarantee it.
@@ -115,17 +132,38 @@ uint32_t capability(uint32_t code) {
     }
 }
 
-// Codes answered from the prototype's metadata.
+FFMixed thumbnail(GetThumbnailStruct* query) {
+    if (!query)
+        return result(FF_FAIL);
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
+    const PluginThumbnail* picture = info ? info->GetThumbnail() : nullptr;
+    if (!picture) {
+        query->width = query->height = 0;
+        return result(FF_FAIL);
+    }
+    query->width = picture->width;
+    query->height = picture->height;
+    if (query->rgbaPixelBuffer)
+        std::memcpy(query->rgbaPixelBuffer, picture->rgba,
+                    static_cast<size_t>(picture->width) * picture->height * 4);
+    return result(FF_SUCCESS);
+}
+
+// Codes answered from the prototype's metadata, built on demand: hosts ask before any
+// initialise.
 FFMixed metadataCall(uint32_t code, FFMixed input) {
     if (!ensurePrototype())
-        return result(FF_FAIL);
+        return code == FF_GET_PARAMETER_NAME || code == FF_GET_PARAMETER_ELEMENT_NAME
+                   ? textResult(nullptr)
+                   : result(FF_FAIL);
     const CFFGLPlugin& proto = *s_prototype;
     uint32_t index = input.UIntValue;
+    const bool inRange = index < proto.GetNumParams();
     switch (code) {
     case FF_GET_NUM_PARAMETERS:
         return result(proto.GetNumParams());
     case FF_GET_PARAMETER_NAME:
-        return pointerResult(proto.GetParamName(index));
+        return textResult(proto.GetParamName(index));
     case FF_GET_PARAMETER_DEFAULT:
         return floatResult([&](float* value) { return proto.GetParamDefault(index, value); });
     case FF_GET_PARAMETER_TYPE: {
@@ -140,10 +178,9 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
     }
     case FF_GET_PARAMETER_ELEMENT_NAME: {
         auto* query = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
-        if (!query)
-            return result(FF_FAIL);
-        return pointerResult(
-            proto.GetParamElementName(query->ParameterNumber, query->ElementNumber));
+        return textResult(
+            query ? proto.GetParamElementName(query->ParameterNumber, query->ElementNumber)
+                  : nullptr);
     }
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
         auto* query = static_cast<const GetParameterElementValueStruct*>(input.PointerValue);
@@ -160,6 +197,19 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
         return result(proto.GetParamRange(query->parameterNumber, &query->range) ? FF_SUCCESS
                                                                                  : FF_FAIL);
     }
+    // No parameter has a special usage or is hidden; none takes files or has separators.
+    case FF_GET_PARAMETER_USAGE:
+        return result(inRange ? FF_USAGE_STANDARD : FF_FAIL);
+    case FF_GET_PARAMETER_VISIBILITY:
+        return result(inRange ? FF_VISIBLE : FF_FAIL);
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
+    case FF_GET_NUM_ELEMENT_SEPARATORS:
+        return result(0);
+    // No parameter belongs to a group: nothing is written.
+    case FF_GET_PARAMETER_GROUP: {
+        auto* query = static_cast<const GetStringStruct*>(input.PointerValue);
+        return result(query && query->buffer.maxToWrite > 0 ? FF_SUCCESS : FF_FAIL);
+    }
     default:
         return result(FF_FAIL);
     }
@@ -173,8 +223,25 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
         return pointerResult(instance->GetParameterDisplay(input.UIntValue));
-    case FF_GET_PARAMETER_DISPLAY_NAME:
-        return pointerResult(instance->GetParamDisplayName(input.UIntValue));
+    case FF_GET_PARAMETER_DISPLAY_NAME: {
+        auto* query = static_cast<const GetStringStruct*>(input.PointerValue);
+        if (!query || query->buffer.maxToWrite == 0)
+            return result(FF_FAIL);
+        // A parameter the instance does not have has no name to write.
+        const char* name = instance->GetParamDisplayName(query->parameterNumber);
+        return result(name ? copyString(*query, name) : FF_SUCCESS);
+    }
+    case FF_GET_PARAMETER_EVENTS: {
+        auto* events = static_cast<GetParamEventsStruct*>(input.PointerValue);
+        if (!events)
+            return result(FF_FAIL);
+        // Parameters change only when the host sets them: there is never an event to report.
+        events->numEvents = 0;
+        return result(FF_SUCCESS);
+    }
+    case FF_CONNECT:
+    case FF_DISCONNECT:
+        return result(FF_SUCCESS);
     case FF_SET_PARAMETER: {
         auto* record = static_cast<const SetParameterStruct*>(input.PointerValue);
         if (!record)
@@ -265,10 +332,23 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     case FF_GET_PARAMETER_TYPE:
     case FF_GET_PLUGIN_CAPS:
     case FF_GET_NUM_PARAMETER_ELEMENTS:
+    case FF_GET_PARAMETER_USAGE:
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE:
     case FF_GET_RANGE:
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
+    case FF_GET_PARAMETER_VISIBILITY:
+    case FF_GET_NUM_ELEMENT_SEPARATORS:
+    case FF_GET_PARAMETER_GROUP:
         return metadataCall(code, input);
+    // The plugin has no short name, no file parameters and no element separators.
+    case FF_GET_PLUGIN_SHORT_NAME:
+    case FF_GET_FILE_PARAMETER_EXTENSION:
+        return textResult(nullptr);
+    case FF_GET_SEPARATOR_ELEMENT_INDEX:
+        return result(0xFFFFFFFFu);
+    case FF_GET_THUMBNAIL:
+        return thumbnail(static_cast<GetThumbnailStruct*>(input.PointerValue));
     case FF_INSTANTIATE_GL:
         return instantiateGL(static_cast<const FFGLViewportStruct*>(input.PointerValue));
     default:

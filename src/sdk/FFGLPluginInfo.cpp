@@ -8,9 +8,10 @@ CFFGLPluginInfo::CFFGLPluginInfo(FPCREATEINSTANCEGL createInstanceFn, const char
                                  const char* name, uint32_t apiMajor, uint32_t apiMinor,
                                  uint32_t pluginMajor, uint32_t pluginMinor, uint32_t pluginType,
                                  const char* description, const char* about,
-                                 FPMAININITIALISE initialiseFn, FPMAINDEINITIALISE deinitialiseFn)
+                                 FPMAININITIALISE initialiseFn, FPMAINDEINITIALISE deinitialiseFn,
+                                 FPGETTHUMBNAIL thumbnailFn)
     : info{}, extendedInfo{}, createInstance(createInstanceFn), initialise(initialiseFn),
-      deinitialise(deinitialiseFn) {
+      deinitialise(deinitialiseFn), thumbnail(thumbnailFn) {
     info.APIMajorVersion = apiMajor;
     info.APIMinorVersion = apiMinor;
     // Identifier: at most 4 bytes, no terminator. Name: at most 16 bytes, stopping after the

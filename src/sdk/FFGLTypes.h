@@ -1,5 +1,6 @@
 #pragma once
 // The FFGL 2.1 binary interface as hosts speak it: records, function codes and results.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,10 +42,12 @@ enum FFFunctionCode : uint32_t {
     FF_INSTANTIATE_GL = 18,
     FF_DEINSTANTIATE_GL = 19,
     FF_SET_TIME = 20,
+    FF_CONNECT = 21,
+    FF_DISCONNECT = 22,
     FF_RESIZE = 23,
     FF_GET_NUM_PARAMETER_ELEMENTS = 31,
-    FF_GET_PARAM_GROUP = 32,
-    FF_SET_PARAM_GROUP = 33,
+    FF_GET_PARAMETER_USAGE = 32,
+    FF_GET_PLUGIN_SHORT_NAME = 33,
     FF_INITIALISE_V2 = 34,
     FF_GET_PARAMETER_ELEMENT_NAME = 35,
     FF_GET_PARAMETER_ELEMENT_VALUE = 36,
@@ -53,7 +56,15 @@ enum FFFunctionCode : uint32_t {
     FF_SET_HOSTINFO = 39,
     FF_SET_SAMPLERATE = 40,
     FF_GET_RANGE = 41,
+    FF_GET_THUMBNAIL = 42,
+    FF_GET_NUM_FILE_PARAMETER_EXTENSIONS = 43,
+    FF_GET_FILE_PARAMETER_EXTENSION = 44,
+    FF_GET_PARAMETER_VISIBILITY = 45,
+    FF_GET_PARAMETER_EVENTS = 46,
+    FF_GET_NUM_ELEMENT_SEPARATORS = 47,
+    FF_GET_SEPARATOR_ELEMENT_INDEX = 48,
     FF_ENABLE_PLUGIN_CAP = 49,
+    FF_GET_PARAMETER_GROUP = 50,
     FF_GET_PARAMETER_DISPLAY_NAME = 51,
 };
 
@@ -70,6 +81,10 @@ enum FFParameterType : uint32_t {
     FF_TYPE_OPTION = 11,
     FF_TYPE_TEXT = 100,
 };
+
+// Code 32's answer for a parameter the host shows as it is (no special usage).
+static const uint32_t FF_USAGE_STANDARD = 0;
+static const uint32_t FF_VISIBLE = 1;
 
 static const uint32_t FF_EFFECT = 0;
 static const uint32_t FF_INPUT_INUSE = 1;
@@ -146,10 +161,55 @@ struct SetParameterElementValueStruct {
     FFMixed NewParameterValue;
 };
 
+// Codes 50 and 51: the plugin copies at most maxToWrite characters into address and writes
+// no terminating NUL; the host has zeroed its buffer.
+struct GetStringStruct {
+    uint32_t parameterNumber;
+    struct {
+        char* address;
+        uint32_t maxToWrite;
+    } buffer;
+};
+
+// Code 42: the plugin writes its thumbnail's size and, when the buffer is not null, copies
+// width x height x 4 bytes of RGBA into it.
+struct GetThumbnailStruct {
+    uint32_t width;
+    uint32_t height;
+    void* rgbaPixelBuffer;
+};
+
+// Codes 44 (Index: extension number) and 48 (Index: separator number).
+struct GetParameterPairStruct {
+    uint32_t ParameterNumber;
+    uint32_t Index;
+};
+
+struct ParamEventStruct {
+    uint32_t ParameterNumber;
+    uint64_t eventFlags;
+};
+
+// Code 46: the plugin reports the parameter events raised since the last call.
+struct GetParamEventsStruct {
+    uint32_t numEvents;
+    ParamEventStruct* events;
+};
+
 typedef void(FF_CALL* FFLogCallback)(char* line);
 
 static_assert(sizeof(PluginInfoStruct) == 32, "plugin info record is 32 bytes");
 static_assert(sizeof(FFMixed) == sizeof(void*), "FFMixed is pointer sized");
+static_assert(sizeof(void*) != 8 || (sizeof(GetStringStruct) == 24 &&
+                                     offsetof(GetStringStruct, buffer.address) == 8 &&
+                                     offsetof(GetStringStruct, buffer.maxToWrite) == 16),
+              "string query: address at 8, maxToWrite at 16, 24 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(GetThumbnailStruct) == 16,
+              "thumbnail query is 16 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(GetParamEventsStruct) == 16,
+              "parameter events record is 16 bytes");
+static_assert(sizeof(ParamEventStruct) == 16, "a parameter event is 16 bytes");
+static_assert(sizeof(GetParameterPairStruct) == 8, "pair query is 8 bytes");
 
 inline FFMixed ffMixedFromUInt(uint32_t value) {
     FFMixed mixed{};

@@ -46,15 +46,16 @@ void Require(bool condition) {
         __builtin_trap();
 }
 
+// A text answer is a bounded string or a null pointer, never the failure value.
 void RequireText(FFMixed answer, size_t limit) {
-    if (answer.UIntValue == FF_FAIL)
+    if (!answer.PointerValue)
         return;
-    Require(answer.PointerValue != nullptr);
+    Require(answer.UIntValue != FF_FAIL);
     Require(strnlen(static_cast<const char*>(answer.PointerValue), limit + 1) <= limit);
 }
 
 void ModuleCall(Bytes& in) {
-    switch (in.Take<uint8_t>() % 12) {
+    switch (in.Take<uint8_t>() % 14) {
     case 0:
         Require(plugMain(FF_GET_INFO, ffMixedFromUInt(0), nullptr).PointerValue != nullptr);
         break;
@@ -97,6 +98,34 @@ void ModuleCall(Bytes& in) {
     case 10: {
         GetParameterElementValueStruct query{in.Index(), in.Index()};
         plugMain(FF_GET_PARAMETER_ELEMENT_VALUE, ffMixedFromPointer(&query), nullptr);
+        break;
+    }
+    case 11: {
+        // Group and display name: nothing past maxToWrite is touched; without an instance
+        // the display name fails.
+        char buffer[48] = {};
+        uint32_t room = in.Take<uint8_t>() % 40;
+        GetStringStruct query{in.Index(), {buffer, room}};
+        bool group = in.Take<uint8_t>() & 1;
+        FFMixed answer = plugMain(group ? FF_GET_PARAMETER_GROUP : FF_GET_PARAMETER_DISPLAY_NAME,
+                                  ffMixedFromPointer(&query), nullptr);
+        Require(group ? answer.UIntValue == (room ? FF_SUCCESS : FF_FAIL)
+                      : answer.UIntValue == FF_FAIL);
+        for (char c : buffer)
+            Require(c == 0);
+        break;
+    }
+    case 12: {
+        // The later codes that take a number, and the two that never have text to give.
+        const uint32_t numberCodes[] = {FF_GET_PARAMETER_USAGE,
+                                        FF_GET_NUM_FILE_PARAMETER_EXTENSIONS,
+                                        FF_GET_PARAMETER_VISIBILITY, FF_GET_NUM_ELEMENT_SEPARATORS};
+        plugMain(numberCodes[in.Take<uint8_t>() % 4], ffMixedFromUInt(in.Index()), nullptr);
+        GetParameterPairStruct pair{in.Index(), in.Index()};
+        Require(plugMain(FF_GET_FILE_PARAMETER_EXTENSION, ffMixedFromPointer(&pair), nullptr)
+                    .PointerValue == nullptr);
+        Require(plugMain(FF_GET_PLUGIN_SHORT_NAME, ffMixedFromUInt(0), nullptr).PointerValue ==
+                nullptr);
         break;
     }
     default: {

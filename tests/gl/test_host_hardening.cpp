@@ -40,6 +40,9 @@ void ExpectEveryInstanceCallFails(const hostkit::Module& module, void* id,
     SetParameterElementValueStruct setElement{0, 0, ffMixedFromFloat(1.f)};
     SetBeatinfoStruct beat{120.f, 0.5f};
     SetHostinfoStruct hostInfo{"host", "1"};
+    char name[32] = {};
+    GetStringStruct displayName{0, {name, sizeof name}};
+    GetParamEventsStruct events{5, nullptr};
     FFGLTextureStruct texture{16, 9, 16, 9, input.handle};
     FFGLTextureStruct* textures[1] = {&texture};
     ProcessOpenGLStruct frame{1, textures, target.fbo};
@@ -58,7 +61,10 @@ void ExpectEveryInstanceCallFails(const hostkit::Module& module, void* id,
         {FF_SET_BEATINFO, ffMixedFromPointer(&beat)},
         {FF_SET_HOSTINFO, ffMixedFromPointer(&hostInfo)},
         {FF_SET_SAMPLERATE, ffMixedFromUInt(48000)},
-        {FF_GET_PARAMETER_DISPLAY_NAME, ffMixedFromUInt(0)},
+        {FF_GET_PARAMETER_DISPLAY_NAME, ffMixedFromPointer(&displayName)},
+        {FF_GET_PARAMETER_EVENTS, ffMixedFromPointer(&events)},
+        {FF_CONNECT, ffMixedFromUInt(0)},
+        {FF_DISCONNECT, ffMixedFromUInt(0)},
         {FF_DEINSTANTIATE_GL, ffMixedFromUInt(0)},
     };
     for (const auto& call : calls)

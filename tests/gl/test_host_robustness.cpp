@@ -37,7 +37,8 @@ TEST_F(HostRobustness, UnsupportedCodesFail) {
 }
 
 TEST_F(HostRobustness, InstanceCallsWithoutAnInstanceFail) {
-    for (uint32_t code : {7u, 8u, 9u, 16u, 17u, 19u, 20u, 23u, 37u, 38u, 39u, 40u, 51u})
+    for (uint32_t code :
+         {7u, 8u, 9u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 37u, 38u, 39u, 40u, 46u, 51u})
         EXPECT_EQ(host->Call(code, 0u, nullptr, "no instance").UIntValue, FF_FAIL) << code;
 }
 
@@ -47,30 +48,42 @@ TEST_F(HostRobustness, NullRecordsFail) {
             host->Call(code, static_cast<const void*>(nullptr), instance, "null record").UIntValue,
             FF_FAIL)
             << code;
-    for (uint32_t code : {18u, 35u, 36u, 41u})
+    for (uint32_t code : {18u, 36u, 41u, 42u, 50u})
         EXPECT_EQ(
             host->Call(code, static_cast<const void*>(nullptr), nullptr, "null record").UIntValue,
             FF_FAIL)
+            << code;
+    for (uint32_t code : {46u, 51u})
+        EXPECT_EQ(
+            host->Call(code, static_cast<const void*>(nullptr), instance, "null record").UIntValue,
+            FF_FAIL)
+            << code;
+    // Text answers: a null pointer, which hosts check for, never the failure value.
+    for (uint32_t code : {35u, 44u})
+        EXPECT_EQ(host->Call(code, static_cast<const void*>(nullptr), nullptr, "null record")
+                      .PointerValue,
+                  nullptr)
             << code;
 }
 
 TEST_F(HostRobustness, ParameterIndicesOutOfRangeFail) {
     const uint32_t bad = static_cast<uint32_t>(params.size());
-    for (uint32_t code : {5u, 6u, 15u, 31u})
+    for (uint32_t code : {6u, 15u, 31u, 32u, 45u})
         EXPECT_EQ(host->Call(code, bad, nullptr, "bad index").UIntValue, FF_FAIL) << code;
-    for (uint32_t code : {7u, 9u, 51u})
+    EXPECT_EQ(host->Call(FF_GET_PARAMETER_NAME, bad, nullptr, "bad index").PointerValue, nullptr);
+    for (uint32_t code : {7u, 9u})
         EXPECT_EQ(host->Call(code, bad, instance, "bad index").UIntValue, FF_FAIL) << code;
     EXPECT_FALSE(host->SetParameter(instance, bad, 0.5f));
     GetRangeStruct range{bad, {0, 0}};
     EXPECT_EQ(host->Call(FF_GET_RANGE, &range, nullptr, "range").UIntValue, FF_FAIL);
     GetParameterElementNameStruct element{ParamIndex("Palette"), 4};
-    EXPECT_EQ(host->Call(FF_GET_PARAMETER_ELEMENT_NAME, &element, nullptr, "element").UIntValue,
-              FF_FAIL);
+    EXPECT_EQ(host->Call(FF_GET_PARAMETER_ELEMENT_NAME, &element, nullptr, "element").PointerValue,
+              nullptr);
     EXPECT_EQ(host->Call(FF_GET_PARAMETER_ELEMENT_VALUE, &element, nullptr, "element").UIntValue,
               FF_FAIL);
     element = {bad, 0};
-    EXPECT_EQ(host->Call(FF_GET_PARAMETER_ELEMENT_NAME, &element, nullptr, "element").UIntValue,
-              FF_FAIL);
+    EXPECT_EQ(host->Call(FF_GET_PARAMETER_ELEMENT_NAME, &element, nullptr, "element").PointerValue,
+              nullptr);
 }
 
 TEST_F(HostRobustness, NonFiniteValuesAreRefusedAndBadOptionIndicesSelectTheFirst) {

@@ -97,6 +97,8 @@ private:
     void Metadata();
     void OtherInstanceCall();
     void UnsupportedCode();
+    void LaterCode();
+    void ExpectText(FFMixed answer, const std::string& what);
 
     FFMixed Call(uint32_t code, FFMixed input, void* id, const std::string& what);
     FFMixed Call(uint32_t code, const void* input, void* id, const std::string& what) {
@@ -613,15 +615,16 @@ void HostileRun::Metadata() {
         FFMixed answer = Call(code, null ? nullptr : &query, nullptr,
                               "element query " + std::to_string(index) + "." +
                                   std::to_string(query.ElementNumber));
-        if (code == FF_GET_PARAMETER_ELEMENT_NAME && answer.UIntValue != FF_FAIL &&
-            !answer.PointerValue)
-            Fail("element name answered a null pointer");
+        if (code == FF_GET_PARAMETER_ELEMENT_NAME)
+            ExpectText(answer, "element name");
     } else if (code == FF_GET_RANGE) {
         GetRangeStruct query{index, {0.f, 0.f}};
         Call(code, null ? nullptr : &query, nullptr, "range of " + std::to_string(index));
     } else {
         uint32_t input = code == FF_GET_PLUGIN_CAPS ? Pick(40) : index;
-        CallUInt(code, input, nullptr, "metadata " + std::to_string(input));
+        FFMixed answer = CallUInt(code, input, nullptr, "metadata " + std::to_string(input));
+        if (code == FF_GET_PARAMETER_NAME)
+            ExpectText(answer, "parameter name");
     }
 }
 
@@ -638,11 +641,9 @@ void HostileRun::OtherInstanceCall() {
             Fail("display text longer than 64 characters");
         break;
     }
-    case 1: {
-        uint32_t index = ParamIndex();
-        CallUInt(FF_GET_PARAMETER_DISPLAY_NAME, index, id, "display name " + std::to_string(index));
+    case 1:
+        LaterCode();
         break;
-    }
     case 2: {
         uint32_t index = ParamIndex();
         CallUInt(FF_GET_PARAMETER, index, id, "get parameter " + std::to_string(index));
@@ -673,13 +674,87 @@ void HostileRun::OtherInstanceCall() {
 void HostileRun::UnsupportedCode() {
     int context = current;
     void* id = InstanceID(&context);
-    const uint32_t codes[] = {1,  3,  11, 12, 14, 21, 22, 24, 25, 26, 27, 28, 29, 30,
-                              32, 33, 42, 43, 44, 45, 46, 47, 48, 49, 50, 52, 99, 0xFFFFFFFFu};
+    const uint32_t codes[] = {1,  3,  11, 12, 14, 24, 25, 26,
+                              27, 28, 29, 30, 49, 52, 99, 0xFFFFFFFFu};
     uint32_t code = Chance(0.8) ? codes[Pick(sizeof codes / sizeof codes[0])] : Pick(0xFFFFFFFFu);
     if (Chance(0.5))
         Call(code, zeroedBlock.data(), id, "code with a zeroed record");
     else
         CallUInt(code, Pick(0xFFFFFFFFu), id, "code with a number");
+}
+
+// Hosts read a name's answer as text: a string or a null pointer, never the failure value.
+void HostileRun::ExpectText(FFMixed answer, const std::string& what) {
+    if (answer.PointerValue == reinterpret_cast<void*>(uintptr_t{FF_FAIL}))
+        Fail(what + " answered the failure value instead of a null pointer");
+}
+
+// The codes hosts send beside the core ones: connect, usage, short name, thumbnail, file
+// extensions, visibility, events, separators, groups. Each with its kind of input, sometimes
+// null; text answers that have nothing to give are null pointers.
+void HostileRun::LaterCode() {
+    int context = current;
+    void* id = InstanceID(&context);
+    uint32_t index = ParamIndex();
+    const std::string of = " " + std::to_string(index);
+    switch (Pick(8)) {
+    case 0:
+        CallUInt(Chance(0.5) ? FF_CONNECT : FF_DISCONNECT, 0u, id, "connect or disconnect");
+        break;
+    case 1: {
+        const uint32_t codes[] = {FF_GET_PARAMETER_USAGE, FF_GET_NUM_FILE_PARAMETER_EXTENSIONS,
+                                  FF_GET_PARAMETER_VISIBILITY, FF_GET_NUM_ELEMENT_SEPARATORS};
+        CallUInt(codes[Pick(4)], index, Chance(0.5) ? id : nullptr, "parameter query" + of);
+        break;
+    }
+    case 2:
+        if (CallUInt(FF_GET_PLUGIN_SHORT_NAME, index, id, "short name").PointerValue)
+            Fail("short name answered a pointer");
+        break;
+    case 3: {
+        GetParameterPairStruct pair{index, Pick(4)};
+        bool extension = Chance(0.5);
+        FFMixed answer =
+            Call(extension ? FF_GET_FILE_PARAMETER_EXTENSION : FF_GET_SEPARATOR_ELEMENT_INDEX,
+                 Chance(0.1) ? nullptr : &pair, nullptr, "pair query" + of);
+        if (extension && answer.PointerValue)
+            Fail("file extension answered a pointer");
+        break;
+    }
+    case 4: {
+        // As hosts do: the size first, then the pixels into a buffer of that size.
+        GetThumbnailStruct query{Pick(4096), Pick(4096), nullptr};
+        if (Chance(0.1)) {
+            Call(FF_GET_THUMBNAIL, nullptr, nullptr, "thumbnail without a record");
+            break;
+        }
+        if (Call(FF_GET_THUMBNAIL, &query, nullptr, "thumbnail size").UIntValue != FF_SUCCESS)
+            break;
+        std::vector<uint8_t> pixels(static_cast<size_t>(query.width) * query.height * 4);
+        query.rgbaPixelBuffer = pixels.data();
+        Call(FF_GET_THUMBNAIL, &query, nullptr, "thumbnail pixels");
+        break;
+    }
+    case 5: {
+        GetParamEventsStruct events{Pick(100), nullptr};
+        Call(FF_GET_PARAMETER_EVENTS, Chance(0.1) ? nullptr : &events, id, "parameter events");
+        break;
+    }
+    default: {
+        // The host's zeroed buffer, with guard bytes the module must not reach.
+        char buffer[40] = {};
+        const uint32_t room = Pick(33);
+        GetStringStruct query{index, {buffer, room}};
+        bool group = Chance(0.5);
+        Call(group ? FF_GET_PARAMETER_GROUP : FF_GET_PARAMETER_DISPLAY_NAME,
+             Chance(0.1) ? nullptr : &query, group ? nullptr : id,
+             (group ? "group" : "display name") + of + " into " + std::to_string(room));
+        for (size_t at = room; at < sizeof buffer; ++at)
+            if (buffer[at] != 0)
+                Fail("string query written past maxToWrite");
+        break;
+    }
+    }
 }
 
 } // namespace

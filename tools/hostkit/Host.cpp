@@ -73,11 +73,9 @@ std::vector<ParamInfo> Host::Parameters(void* instance) {
         p.index = i;
         if (const char* name = text(Call(FF_GET_PARAMETER_NAME, i, nullptr, "parameter name")))
             p.name = name;
-        p.displayName = p.name;
-        if (instance)
-            if (const char* display =
-                    text(Call(FF_GET_PARAMETER_DISPLAY_NAME, i, instance, "display name")))
-                p.displayName = display;
+        p.displayName = instance ? DisplayName(instance, i) : std::string();
+        if (p.displayName.empty())
+            p.displayName = p.name;
         p.type = Call(FF_GET_PARAMETER_TYPE, i, nullptr, "parameter type").UIntValue;
         p.defaultValue =
             ffFloatFromMixed(Call(FF_GET_PARAMETER_DEFAULT, i, nullptr, "parameter default"));
@@ -101,6 +99,26 @@ std::vector<ParamInfo> Host::Parameters(void* instance) {
         params.push_back(p);
     }
     return params;
+}
+
+namespace {
+// Reads a code 50 or 51 answer into a zeroed buffer, as hosts do; empty when the call fails.
+std::string StringQuery(Host& host, uint32_t code, uint32_t index, void* instance,
+                        const char* what) {
+    char buffer[256] = {};
+    GetStringStruct query{index, {buffer, sizeof buffer - 1}};
+    if (!succeeded(host.Call(code, &query, instance, what)))
+        return std::string();
+    return buffer;
+}
+} // namespace
+
+std::string Host::DisplayName(void* instance, uint32_t index) {
+    return StringQuery(*this, FF_GET_PARAMETER_DISPLAY_NAME, index, instance, "display name");
+}
+
+std::string Host::ParameterGroup(uint32_t index) {
+    return StringQuery(*this, FF_GET_PARAMETER_GROUP, index, nullptr, "parameter group");
 }
 
 int Host::FindParameter(const std::vector<ParamInfo>& params, const std::string& name) const {

@@ -42,6 +42,9 @@ public:
     bool Deinitialise();
     // Metadata of every parameter, as a host lists them. Display names need an instance.
     std::vector<ParamInfo> Parameters(void* instance = nullptr);
+    // Read through the string-query record; empty when the call fails or there is none.
+    std::string DisplayName(void* instance, uint32_t index);
+    std::string ParameterGroup(uint32_t index);
     // Index of the parameter with this name or display name (case-sensitive); -1 if none.
     int FindParameter(const std::vector<ParamInfo>& params, const std::string& name) const;
 

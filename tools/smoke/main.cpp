@@ -125,6 +125,28 @@ void checkParameters(Checks& checks, hostkit::Host& host,
                   "Palette option 3 is not Mono");
 }
 
+// What a host's effect browser asks beside the core codes: a wrong kind of answer here crashes
+// hosts while they list their plugins.
+void checkBrowserQueries(Checks& checks, hostkit::Host& host,
+                         const std::vector<hostkit::ParamInfo>& params) {
+    checks.Expect(host.Call(FF_GET_PLUGIN_SHORT_NAME, 0u, nullptr, "short name").PointerValue ==
+                      nullptr,
+                  "short name is not a null pointer");
+    GetThumbnailStruct thumbnail{0, 0, nullptr};
+    checks.Expect(host.Call(FF_GET_THUMBNAIL, &thumbnail, nullptr, "thumbnail").UIntValue ==
+                          FF_SUCCESS &&
+                      thumbnail.width == 160 && thumbnail.height == 90,
+                  "no 160 x 90 thumbnail");
+    void* instance = host.Instantiate(kWidth, kHeight);
+    if (!checks.Expect(instance != nullptr, "browser queries: instantiate GL failed"))
+        return;
+    int volume = host.FindParameter(params, "Volume_3D");
+    checks.Expect(volume >= 0 &&
+                      host.DisplayName(instance, static_cast<uint32_t>(volume)) == "Volume 3D",
+                  "display name of Volume_3D is not \"Volume 3D\"");
+    checks.Expect(host.Deinstantiate(instance), "browser queries: deinstantiate GL failed");
+}
+
 // One instance per case, so nothing temporal carries over from another grey.
 void checkNegative(Checks& checks, hostkit::Host& host,
                    const std::vector<hostkit::ParamInfo>& params, const GreyCase& grey) {
@@ -282,6 +304,7 @@ int main(int argc, char** argv) {
     checks.Expect(host.Initialise(), "initialise failed");
     std::vector<hostkit::ParamInfo> params = host.Parameters();
     checkParameters(checks, host, params);
+    checkBrowserQueries(checks, host, params);
     for (const GreyCase& grey : kGreys)
         checkNegative(checks, host, params, grey);
     checkPerfLog(checks, host, perf);
