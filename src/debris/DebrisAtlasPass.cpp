@@ -9,10 +9,12 @@
 
 namespace fx::debris {
 
+std::string DebrisAtlasPass::FragmentText() {
+    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisAtlasFS;
+}
+
 bool DebrisAtlasPass::Build() {
-    const std::string fragment =
-        std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisAtlasFS;
-    return program.Compile(fx::kPassThroughVertex, fragment);
+    return program.Compile(fx::kPassThroughVertex, FragmentText());
 }
 
 void DebrisAtlasPass::Release() {

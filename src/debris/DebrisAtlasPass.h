@@ -2,6 +2,8 @@
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
 
+#include <string>
+
 namespace fx::debris {
 
 // What one atlas capture reads: GL texture names and the frame's aspect ratio.
@@ -22,6 +24,9 @@ public:
     static constexpr GLuint kPreviousAtlasUnit = 1;
     static constexpr GLuint kState0Unit = 2;
     static constexpr GLuint kState2Unit = 3;
+
+    // The fragment text Build compiles, with the pass-through vertex shader.
+    static std::string FragmentText();
 
     bool Build();
     void Release();

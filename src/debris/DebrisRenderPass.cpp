@@ -36,13 +36,26 @@ void SendFrameAndLook(ffglex::FFGLShader& program, const DebrisRenderInput& inpu
 }
 } // namespace
 
+std::string DebrisRenderPass::WalkText(int shape) {
+    std::string defines = "#define DEBRIS_PIECES\n";
+    if (shape >= 0 && shape < kShapePrograms)
+        defines += "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
+    return Prelude(defines) + kDebrisRenderFS;
+}
+
+std::string DebrisRenderPass::PlainText() {
+    return Prelude("") + kDebrisRenderFS;
+}
+
+std::string DebrisRenderPass::BinText() {
+    return Prelude("") + kDebrisBinFS;
+}
+
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
-    const std::string prelude = Prelude("");
-    return program.Compile(fx::kPassThroughVertex,
-                           Prelude("#define DEBRIS_PIECES\n") + kDebrisRenderFS) &&
-           plainProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisRenderFS) &&
-           binProgram.Compile(fx::kPassThroughVertex, prelude + kDebrisBinFS) &&
+    return program.Compile(fx::kPassThroughVertex, WalkText(-1)) &&
+           plainProgram.Compile(fx::kPassThroughVertex, PlainText()) &&
+           binProgram.Compile(fx::kPassThroughVertex, BinText()) &&
            bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
 }
 
@@ -86,10 +99,7 @@ ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
     if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
         return program;
     ffglex::FFGLShader& walk = shapePrograms[shape];
-    if (!walk.IsReady() && !walk.Compile(fx::kPassThroughVertex,
-                                         Prelude("#define DEBRIS_PIECES\n#define DEBRIS_SHAPE " +
-                                                 std::to_string(shape) + "\n") +
-                                             kDebrisRenderFS)) {
+    if (!walk.IsReady() && !walk.Compile(fx::kPassThroughVertex, WalkText(shape))) {
         walk.FreeGLResources();
         shapeFailed[shape] = true;
         return program;

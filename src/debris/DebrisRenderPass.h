@@ -3,6 +3,8 @@
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
 
+#include <string>
+
 namespace fx::debris {
 
 // The material fields the render pass reads, each sent to the uniform of the same name.
@@ -59,6 +61,13 @@ public:
     // PerShape walks with a program built for the current shape; General always with the one
     // program for every shape, the reference the per-shape programs must match.
     enum class Walk { PerShape, General };
+
+    // The fragment texts the pass compiles, each with the pass-through vertex shader: the walk
+    // over the tiles with pieces, built for one shape (0..8) or, for any other value, for every
+    // shape; the plain draw of the other tiles; the binning.
+    static std::string WalkText(int shape);
+    static std::string PlainText();
+    static std::string BinText();
 
     // The general walk, the plain program, the bin program and the bin target.
     bool Build(Walk walk = Walk::PerShape);

@@ -9,10 +9,12 @@
 
 namespace fx::debris {
 
+std::string DebrisSimulationPass::FragmentText() {
+    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisSimulationFS;
+}
+
 bool DebrisSimulationPass::Build() {
-    const std::string fragment =
-        std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisSimulationFS;
-    return program.Compile(fx::kPassThroughVertex, fragment);
+    return program.Compile(fx::kPassThroughVertex, FragmentText());
 }
 
 void DebrisSimulationPass::Release() {

@@ -5,6 +5,8 @@
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
 
+#include <string>
+
 namespace fx::debris {
 
 constexpr int kPieceCount = 96;
@@ -31,6 +33,9 @@ struct DebrisSimulationUniforms {
 
 class DebrisSimulationPass {
 public:
+    // The fragment text Build compiles, with the pass-through vertex shader.
+    static std::string FragmentText();
+
     bool Build();
     void Release();
     bool IsReady() const { return program.IsReady(); }

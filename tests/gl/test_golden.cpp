@@ -2,18 +2,30 @@
 // and the last frame of each must match the reference kept in tests/data/golden. Changes that
 // must not change pixels (restructuring, performance work) keep this green.
 //
+// The references are llvmpipe's. The same looks also run on a second GL implementation, Mesa's
+// zink over the lavapipe Vulkan device: another compiler back end and another rasteriser, held
+// to the references within the difference measured there.
+//
 // ZYTH_GOLDEN_UPDATE=1 writes the references instead of comparing; do that only for a change
 // that is meant to change the picture, and look at the new files before committing them.
+#include "support/ScopedEnvironment.h"
 #include "support/ShellQuote.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -42,6 +54,28 @@ void PrintTo(const Look& look, std::ostream* os) {
     *os << look.name;
 }
 
+// A GL implementation the looks are drawn on, and how far its pictures may stray from the
+// references, in steps of the premultiplied 8-bit values the module drew.
+struct Driver {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> environment; // for zyth-render
+    const char* renderer; // what GL_RENDERER must contain; null: the run's own
+    bool drawsReferences;
+    int maxDifference; // the largest difference of one value
+    int maxOverOne;    // how many values may differ by more than 1
+};
+
+void PrintTo(const Driver& driver, std::ostream* os) {
+    *os << driver.name;
+}
+
+const Driver kLlvmpipe = {"llvmpipe", {}, nullptr, true, 1, 0};
+// Measured on zink over lavapipe (Mesa 22.3.6, LLVM 15): at most 3 steps, in one pixel of
+// "defaults", whose 57600 values have 2 more than 1 step off; the other looks stay within 1.
+// Allowed, with a small margin: 4 steps, and 6 values (0.01 %) more than 1 step off.
+const Driver kZink = {
+    "zink", {{"GALLIUM_DRIVER", "zink"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}}, "zink", false, 4, 6};
+
 // Straight RGBA as stored in the file, top row first.
 struct Picture {
     int width = 0, height = 0;
@@ -66,35 +100,74 @@ int Premultiplied(const uint8_t* pixel, int channel) {
     return channel == 3 ? pixel[3] : (pixel[channel] * pixel[3] + 127) / 255;
 }
 
-class GoldenLooks : public ::testing::TestWithParam<Look> {
+std::string Slurp(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+int ExitStatus(int status) {
+#if !defined(_WIN32)
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+    return status;
+#endif
+}
+
+class GoldenLooks : public ::testing::TestWithParam<std::tuple<Look, Driver>> {
 protected:
     void SetUp() override {
-        scratch = fs::temp_directory_path() / ("zyth_golden_" + std::string(GetParam().name) + "_" +
-                                               std::to_string(std::random_device{}()));
+        scratch =
+            fs::temp_directory_path() / ("zyth_golden_" + std::string(driver.name) + "_" +
+                                         look.name + "_" + std::to_string(std::random_device{}()));
         fs::create_directories(scratch);
+        for (const auto& [name, value] : driver.environment)
+            environment.push_back(std::make_unique<testing_support::ScopedVariable>(name, value));
     }
     void TearDown() override { fs::remove_all(scratch); }
 
+    // The renderer zyth-render reports under this environment.
+    std::string Renderer() {
+        const fs::path info = scratch / "info";
+        const std::string command =
+            ShellQuoted(ZYTH_RENDER_PATH) + " --info >" + ShellQuoted(info.string()) + " 2>&1";
+        const int status = ExitStatus(std::system(command.c_str()));
+        const std::string text = Slurp(info);
+        const std::string label = "GL renderer     ";
+        const size_t at = text.find(label);
+        if (status != 0 || at == std::string::npos)
+            return "none (zyth-render --info: " + text + ")";
+        return text.substr(at + label.size(), text.find('\n', at) - at - label.size());
+    }
+
+    const Look& look = std::get<0>(GetParam());
+    const Driver& driver = std::get<1>(GetParam());
     fs::path scratch;
+    std::vector<std::unique_ptr<testing_support::ScopedVariable>> environment;
 };
 
 TEST_P(GoldenLooks, LastFrameMatchesTheReference) {
-    const Look& look = GetParam();
+    const char* update = std::getenv("ZYTH_GOLDEN_UPDATE");
+    const bool updating = update && std::string(update) == "1";
+    if (updating && !driver.drawsReferences)
+        GTEST_SKIP() << "the references are llvmpipe's";
+    if (driver.renderer) {
+        const std::string renderer = Renderer();
+        ASSERT_NE(renderer.find(driver.renderer), std::string::npos)
+            << "the " << driver.name << " run draws on " << renderer;
+    }
     const fs::path rendered = scratch / "frame.png";
     std::string command = ShellQuoted(ZYTH_RENDER_PATH) + " --in synthetic:dancer --size 160x90" +
                           " --frames 30 --out " + ShellQuoted(rendered.string());
     for (const std::string& setting : look.settings)
         command += " --set " + ShellQuoted(setting);
     command += " 2>" + ShellQuoted((scratch / "stderr").string());
-    int status = std::system(command.c_str());
-#if !defined(_WIN32)
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    ASSERT_EQ(status, 0) << command;
+    ASSERT_EQ(ExitStatus(std::system(command.c_str())), 0) << command << "\n"
+                                                           << Slurp(scratch / "stderr");
 
     const fs::path reference = fs::path(ZYTH_GOLDEN_DIR) / (std::string(look.name) + ".png");
-    const char* update = std::getenv("ZYTH_GOLDEN_UPDATE");
-    if (update && std::string(update) == "1") {
+    if (updating) {
         fs::create_directories(reference.parent_path());
         fs::copy_file(rendered, reference, fs::copy_options::overwrite_existing);
         GTEST_SKIP() << "wrote " << reference;
@@ -105,25 +178,38 @@ TEST_P(GoldenLooks, LastFrameMatchesTheReference) {
     ASSERT_TRUE(ReadPng(rendered, &actual));
     ASSERT_EQ(actual.width, expected.width);
     ASSERT_EQ(actual.height, expected.height);
-    int mismatches = 0;
+    int largest = 0, overOne = 0, beyond = 0;
     for (int y = 0; y < actual.height; ++y) {
         for (int x = 0; x < actual.width; ++x) {
             const size_t at = (static_cast<size_t>(y) * actual.width + x) * 4;
             for (int c = 0; c < 4; ++c) {
                 const int want = Premultiplied(&expected.rgba[at], c);
                 const int got = Premultiplied(&actual.rgba[at], c);
-                if (std::abs(got - want) > 1 && ++mismatches <= 5)
+                const int difference = std::abs(got - want);
+                largest = std::max(largest, difference);
+                overOne += difference > 1;
+                if (difference > driver.maxDifference && ++beyond <= 5)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": " << got
                                   << ", reference " << want;
             }
         }
     }
-    EXPECT_EQ(mismatches, 0);
+    std::cout << driver.name << ", " << look.name << ": largest difference " << largest << ", "
+              << overOne << " of " << actual.rgba.size() << " values more than 1 off\n";
+    EXPECT_EQ(beyond, 0);
+    EXPECT_LE(overOne, driver.maxOverOne);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, GoldenLooks, ::testing::ValuesIn(kLooks),
-                         [](const ::testing::TestParamInfo<Look>& info) {
-                             return std::string(info.param.name);
-                         });
+std::string LookName(const ::testing::TestParamInfo<std::tuple<Look, Driver>>& info) {
+    return std::get<0>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, GoldenLooks,
+                         ::testing::Combine(::testing::ValuesIn(kLooks),
+                                            ::testing::Values(kLlvmpipe)),
+                         LookName);
+INSTANTIATE_TEST_SUITE_P(Zink, GoldenLooks,
+                         ::testing::Combine(::testing::ValuesIn(kLooks), ::testing::Values(kZink)),
+                         LookName);
 
 } // namespace

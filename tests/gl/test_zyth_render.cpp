@@ -144,8 +144,8 @@ std::vector<std::string> tableRows(const std::string& text) {
 TEST_F(ZythRender, InfoShowsIdentityAndTheParametersAsAHostDoes) {
     Outcome run = Render({"--info"});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* identity :
-         {"Zyth Negalume", "7K52", "FFGL API        2.1", "Plugin version  1.0", "ZythNegalume"})
+    for (const char* identity : {"Zyth Negalume", "7K52", "FFGL API        2.1",
+                                 "Plugin version  1.0", "ZythNegalume", "GL renderer     "})
         EXPECT_NE(run.out.find(identity), std::string::npos) << identity << "\n" << run.out;
     EXPECT_NE(run.out.find("Parameters: 21."), std::string::npos) << run.out;
     std::vector<std::string> rows = tableRows(run.out);

@@ -1,7 +1,5 @@
 #include "MemoryEffect.h"
 
-namespace {
-
 // State grows by (1, stateDt, stateIter) per pass; the pre-pass records where it drew and at
 // which resolution.
 const char kMemoryShader[] = R"GLSL(
@@ -33,8 +31,6 @@ void main()
         fragColor = vec4(preCell(uv).zw, 1.0 / preTexel) / 255.0;
 }
 )GLSL";
-
-} // namespace
 
 MemoryEffect::MemoryEffect(const MemorySettings& settings) {
     AddParam(ffglqs::ParamOption::Create(

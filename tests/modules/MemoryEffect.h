@@ -12,6 +12,9 @@ struct MemorySettings {
     bool delayParameter = true;
 };
 
+// The effect's fragment source, with the fxPre and fxState its pre-pass and state passes draw.
+extern const char kMemoryShader[];
+
 class MemoryEffect : public FXBase {
 public:
     explicit MemoryEffect(const MemorySettings& settings = {});

@@ -63,7 +63,8 @@ std::string FormatInfo(const ModuleIdentity& identity,
             std::to_string(identity.apiMinor) + "\n";
     text += "  Plugin version  " + std::to_string(identity.versionMajor) + "." +
             std::to_string(identity.versionMinor) + "\n";
-    text += "  Module          " + identity.path + "\n\n";
+    text += "  Module          " + identity.path + "\n";
+    text += "  GL renderer     " + identity.renderer + "\n\n";
     text += "Parameters: " + std::to_string(params.size()) +
             ". [Brackets] mark an option's default; set values with --set NAME=VALUE.\n";
 

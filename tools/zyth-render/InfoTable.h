@@ -13,6 +13,7 @@ struct ModuleIdentity {
     std::string id;
     uint32_t apiMajor = 0, apiMinor = 0;
     uint32_t versionMajor = 0, versionMinor = 0;
+    std::string renderer; // GL_RENDERER of the context the module runs on
 };
 
 // Shortest form that reads back as the same float: 0.92, not 0.920000017.

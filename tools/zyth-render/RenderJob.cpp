@@ -127,6 +127,8 @@ int RunInfo(const std::string& modulePath) {
     identity.apiMinor = info->APIMinorVersion;
     identity.versionMajor = extended->PluginMajorVersion;
     identity.versionMinor = extended->PluginMinorVersion;
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    identity.renderer = renderer ? reinterpret_cast<const char*>(renderer) : "unknown";
     session.Close();
     std::string violations = session.ViolationReport();
     if (!violations.empty())

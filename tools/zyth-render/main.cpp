@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     double fps = kDefaultFps, duration = 0;
     RenderRequest request;
 
-    app.add_flag("--info", info, "List the module's identity and parameters");
+    app.add_flag("--info", info,
+                 "List the module's identity, the GL renderer it runs on and its parameters");
     CLI::Option* benchFlag =
         app.add_flag("--bench", bench, "Time the module against a plain copy pass");
     app.add_option("--module", modulePath, "The FFGL module to load")

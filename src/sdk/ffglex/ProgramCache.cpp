@@ -61,4 +61,13 @@ void ProgramCache::Release(ProgramCacheEntry* entry) {
         glDeleteProgram(toDelete);
 }
 
+std::vector<std::string> ProgramCache::Keys(void* context) {
+    std::lock_guard<std::mutex> guard(cacheLock());
+    std::vector<std::string> keys;
+    for (const auto& entry : entries())
+        if (entry->context == context && glIsProgram(entry->program))
+            keys.push_back(entry->key);
+    return keys;
+}
+
 } // namespace ffglex

@@ -4,6 +4,7 @@
 #include "sdk/ffglex/GL.h"
 
 #include <string>
+#include <vector>
 
 namespace ffglex {
 
@@ -17,6 +18,10 @@ public:
     static ProgramCacheEntry* Insert(void* context, const std::string& key, GLuint program);
     // Lowers the use count; at 0 the entry leaves the cache and its program is deleted.
     static void Release(ProgramCacheEntry* entry);
+    // The keys of the live programs on context, oldest first, for checks of what was compiled.
+    // A key is FFGLShader's: vertex source, byte 1, geometry source, byte 1, fragment source,
+    // byte 1, then each feedback varying followed by byte 2.
+    static std::vector<std::string> Keys(void* context);
 };
 
 } // namespace ffglex

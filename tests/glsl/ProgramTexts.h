@@ -1,0 +1,23 @@
+#pragma once
+// Every GLSL program of the framework and the debris system, each stage as the code assembles it:
+// the shipped effect's main and lean texts and those of the other combinations of the switches
+// that change them, the pre-pass and state-pass variants, the fixed passes and the debris
+// programs.
+#include <string>
+#include <vector>
+
+namespace glsl_texts {
+
+struct ProgramText {
+    std::string name; // letters, digits and '_', usable as a test name
+    std::string vertex;
+    std::string fragment;
+    // Built only for a combination of switches that no effect here uses; every other text is
+    // compiled by the shipped effect or the memory test effect.
+    bool combination = false;
+};
+
+// Built on first use; no GL needed.
+const std::vector<ProgramText>& AllProgramTexts();
+
+} // namespace glsl_texts
