@@ -17,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::GoldenDifferences;
 using testing_support::Look;
 using testing_support::Picture;
 
@@ -60,13 +59,18 @@ protected:
         EXPECT_TRUE(testing_support::ReadPng(path, &picture)) << path;
         return picture;
     }
+    // Within 1/255 of premultiplied colour, as the golden test holds llvmpipe.
     void ExpectLastFrameMatchesTheReference() {
         Picture expected;
         ASSERT_TRUE(testing_support::ReadPng(GoldenReference(GetParam().look), &expected));
-        const std::vector<std::string> differences = GoldenDifferences(expected, Frame(29));
-        for (size_t i = 0; i < differences.size() && i < 5; ++i)
-            ADD_FAILURE() << differences[i];
-        EXPECT_EQ(differences.size(), 0u);
+        const Picture last = Frame(29);
+        ASSERT_EQ(last.width, expected.width);
+        ASSERT_EQ(last.height, expected.height);
+        const testing_support::GoldenComparison comparison =
+            CompareWithReference(expected, last, 1);
+        for (const std::string& difference : comparison.beyondShown)
+            ADD_FAILURE() << difference;
+        EXPECT_EQ(comparison.beyond, 0);
     }
 
     fs::path scratch;

@@ -4,6 +4,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if !defined(_WIN32)
@@ -20,8 +21,8 @@ const std::vector<Look> kGoldenLooks = {
 };
 
 namespace {
-// The module draws premultiplied colour and the file holds it divided by alpha; compare what
-// the module drew, so a faint pixel's rounding is not magnified by the division.
+const size_t kDifferencesShown = 5;
+
 int premultiplied(const uint8_t* pixel, int channel) {
     return channel == 3 ? pixel[3] : (pixel[channel] * pixel[3] + 127) / 255;
 }
@@ -29,6 +30,14 @@ int premultiplied(const uint8_t* pixel, int channel) {
 
 std::filesystem::path GoldenReference(const Look& look) {
     return std::filesystem::path(ZYTH_GOLDEN_DIR) / (std::string(look.name) + ".png");
+}
+
+int ExitStatus(int systemStatus) {
+#if !defined(_WIN32)
+    return WIFEXITED(systemStatus) ? WEXITSTATUS(systemStatus) : -1;
+#else
+    return systemStatus;
+#endif
 }
 
 int RenderLook(const Look& look, const std::filesystem::path& output,
@@ -40,11 +49,7 @@ int RenderLook(const Look& look, const std::filesystem::path& output,
     for (const std::string& arg : extraArgs)
         command += " " + ShellQuoted(arg);
     command += " 2>" + ShellQuoted(errors.string());
-    int status = std::system(command.c_str());
-#if !defined(_WIN32)
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return status;
+    return ExitStatus(std::system(command.c_str()));
 }
 
 bool ReadPng(const std::filesystem::path& path, Picture* picture) {
@@ -59,27 +64,30 @@ bool ReadPng(const std::filesystem::path& path, Picture* picture) {
     return true;
 }
 
-std::vector<std::string> GoldenDifferences(const Picture& expected, const Picture& actual) {
-    if (actual.width != expected.width || actual.height != expected.height)
-        return {"size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
-                ", reference " + std::to_string(expected.width) + "x" +
-                std::to_string(expected.height)};
-    std::vector<std::string> differences;
+GoldenComparison CompareWithReference(const Picture& reference, const Picture& actual,
+                                      int tolerance) {
+    GoldenComparison comparison;
     for (int y = 0; y < actual.height; ++y) {
         for (int x = 0; x < actual.width; ++x) {
             const size_t at = (static_cast<size_t>(y) * actual.width + x) * 4;
             for (int c = 0; c < 4; ++c) {
-                const int want = premultiplied(&expected.rgba[at], c);
+                const int want = premultiplied(&reference.rgba[at], c);
                 const int got = premultiplied(&actual.rgba[at], c);
-                if (std::abs(got - want) > 1)
-                    differences.push_back("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                          ") channel " + std::to_string(c) + ": " +
-                                          std::to_string(got) + ", reference " +
-                                          std::to_string(want));
+                const int difference = std::abs(got - want);
+                comparison.largest = std::max(comparison.largest, difference);
+                comparison.overOne += difference > 1;
+                if (difference <= tolerance)
+                    continue;
+                if (comparison.beyondShown.size() < kDifferencesShown)
+                    comparison.beyondShown.push_back(
+                        "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " +
+                        std::to_string(c) + ": " + std::to_string(got) + ", reference " +
+                        std::to_string(want));
+                ++comparison.beyond;
             }
         }
     }
-    return differences;
+    return comparison;
 }
 
 } // namespace testing_support

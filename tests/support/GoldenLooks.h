@@ -1,8 +1,10 @@
 #pragma once
 // The golden looks: the shipped module renders the synthetic dancer through zyth-render for
 // 30 frames at 160x90 in four looks, and the last frame of each is kept in tests/data/golden.
-// What a golden comparison needs: the looks, the render, and the comparison of two pictures.
+// What every golden comparison needs: the looks, their render, and the comparison of what the
+// module drew with a reference.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,17 @@ struct Look {
     std::vector<std::string> settings; // --set NAME=VALUE
 };
 
+inline void PrintTo(const Look& look, std::ostream* os) {
+    *os << look.name;
+}
+
 extern const std::vector<Look> kGoldenLooks;
 
 // The look's reference picture.
 std::filesystem::path GoldenReference(const Look& look);
+
+// zyth-render's exit status from what std::system returned.
+int ExitStatus(int systemStatus);
 
 // Renders the look's 30 frames with zyth-render and `extraArgs` into `output` (a file, or a
 // frame-number pattern); standard error goes to `errors`. Returns zyth-render's exit status.
@@ -31,8 +40,19 @@ struct Picture {
 
 bool ReadPng(const std::filesystem::path& path, Picture* picture);
 
-// Every channel that differs from the reference by more than 1/255 of premultiplied colour,
-// as "pixel (x, y) channel c: got, reference want"; a size mismatch is one difference.
-std::vector<std::string> GoldenDifferences(const Picture& expected, const Picture& actual);
+// How far a picture of the reference's size strays from it, in steps of the premultiplied
+// 8-bit values the module drew: the file holds them divided by alpha, and comparing what the
+// module drew keeps a faint pixel's rounding from being magnified by the division.
+struct GoldenComparison {
+    int largest = 0; // the largest difference of one value
+    int overOne = 0; // values more than 1 off
+    // The first few values more than the tolerance off, as "pixel (x, y) channel c: got,
+    // reference want", and how many there are.
+    std::vector<std::string> beyondShown;
+    int beyond = 0;
+};
+
+GoldenComparison CompareWithReference(const Picture& reference, const Picture& actual,
+                                      int tolerance);
 
 } // namespace testing_support
