@@ -8,13 +8,12 @@
 //
 // ZYTH_GOLDEN_UPDATE=1 writes the references instead of comparing; do that only for a change
 // that is meant to change the picture, and look at the new files before committing them.
+#include "support/GoldenLooks.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShellQuote.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,31 +27,13 @@
 #include <utility>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
-
 namespace {
 
+using testing_support::ExitStatus;
+using testing_support::Look;
 using testing_support::ShellQuoted;
 
 namespace fs = std::filesystem;
-
-struct Look {
-    const char* name;
-    std::vector<std::string> settings;
-};
-
-const Look kLooks[] = {
-    {"defaults", {}},
-    {"fire_person_studio3d", {"Palette=Fire", "Scope=Person", "Studio 3D=0.6"}},
-    {"motion_mode", {"Motion Mode=Motion", "Motion=1"}},
-    {"render_scale_50_inertia_2", {"Render Scale=50%", "Inertia=2"}},
-};
-
-void PrintTo(const Look& look, std::ostream* os) {
-    *os << look.name;
-}
 
 // A GL implementation the looks are drawn on, and how far its pictures may stray from the
 // references, in steps of the premultiplied 8-bit values the module drew.
@@ -76,43 +57,11 @@ const Driver kLlvmpipe = {"llvmpipe", {}, nullptr, true, 1, 0};
 const Driver kZink = {
     "zink", {{"GALLIUM_DRIVER", "zink"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}}, "zink", false, 4, 6};
 
-// Straight RGBA as stored in the file, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    int channels = 0;
-    stbi_uc* pixels =
-        stbi_load(path.string().c_str(), &picture->width, &picture->height, &channels, 4);
-    if (!pixels)
-        return false;
-    picture->rgba.assign(pixels,
-                         pixels + static_cast<size_t>(picture->width) * picture->height * 4);
-    stbi_image_free(pixels);
-    return true;
-}
-
-// The module draws premultiplied colour and the file holds it divided by alpha; compare what
-// the module drew, so a faint pixel's rounding is not magnified by the division.
-int Premultiplied(const uint8_t* pixel, int channel) {
-    return channel == 3 ? pixel[3] : (pixel[channel] * pixel[3] + 127) / 255;
-}
-
 std::string Slurp(const fs::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-int ExitStatus(int status) {
-#if !defined(_WIN32)
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#else
-    return status;
-#endif
 }
 
 class GoldenLooks : public ::testing::TestWithParam<std::tuple<Look, Driver>> {
@@ -158,46 +107,29 @@ TEST_P(GoldenLooks, LastFrameMatchesTheReference) {
             << "the " << driver.name << " run draws on " << renderer;
     }
     const fs::path rendered = scratch / "frame.png";
-    std::string command = ShellQuoted(ZYTH_RENDER_PATH) + " --in synthetic:dancer --size 160x90" +
-                          " --frames 30 --out " + ShellQuoted(rendered.string());
-    for (const std::string& setting : look.settings)
-        command += " --set " + ShellQuoted(setting);
-    command += " 2>" + ShellQuoted((scratch / "stderr").string());
-    ASSERT_EQ(ExitStatus(std::system(command.c_str())), 0) << command << "\n"
-                                                           << Slurp(scratch / "stderr");
+    ASSERT_EQ(RenderLook(look, rendered, {}, scratch / "stderr"), 0) << Slurp(scratch / "stderr");
 
-    const fs::path reference = fs::path(ZYTH_GOLDEN_DIR) / (std::string(look.name) + ".png");
+    const fs::path reference = testing_support::GoldenReference(look);
     if (updating) {
         fs::create_directories(reference.parent_path());
         fs::copy_file(rendered, reference, fs::copy_options::overwrite_existing);
         GTEST_SKIP() << "wrote " << reference;
     }
 
-    Picture expected, actual;
+    testing_support::Picture expected, actual;
     ASSERT_TRUE(ReadPng(reference, &expected)) << "missing reference " << reference;
     ASSERT_TRUE(ReadPng(rendered, &actual));
     ASSERT_EQ(actual.width, expected.width);
     ASSERT_EQ(actual.height, expected.height);
-    int largest = 0, overOne = 0, beyond = 0;
-    for (int y = 0; y < actual.height; ++y) {
-        for (int x = 0; x < actual.width; ++x) {
-            const size_t at = (static_cast<size_t>(y) * actual.width + x) * 4;
-            for (int c = 0; c < 4; ++c) {
-                const int want = Premultiplied(&expected.rgba[at], c);
-                const int got = Premultiplied(&actual.rgba[at], c);
-                const int difference = std::abs(got - want);
-                largest = std::max(largest, difference);
-                overOne += difference > 1;
-                if (difference > driver.maxDifference && ++beyond <= 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": " << got
-                                  << ", reference " << want;
-            }
-        }
-    }
-    std::cout << driver.name << ", " << look.name << ": largest difference " << largest << ", "
-              << overOne << " of " << actual.rgba.size() << " values more than 1 off\n";
-    EXPECT_EQ(beyond, 0);
-    EXPECT_LE(overOne, driver.maxOverOne);
+    const testing_support::GoldenComparison comparison =
+        CompareWithReference(expected, actual, driver.maxDifference);
+    for (const std::string& difference : comparison.beyondShown)
+        ADD_FAILURE() << difference;
+    std::cout << driver.name << ", " << look.name << ": largest difference " << comparison.largest
+              << ", " << comparison.overOne << " of " << actual.rgba.size()
+              << " values more than 1 off\n";
+    EXPECT_EQ(comparison.beyond, 0);
+    EXPECT_LE(comparison.overOne, driver.maxOverOne);
 }
 
 std::string LookName(const ::testing::TestParamInfo<std::tuple<Look, Driver>>& info) {
@@ -205,11 +137,12 @@ std::string LookName(const ::testing::TestParamInfo<std::tuple<Look, Driver>>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, GoldenLooks,
-                         ::testing::Combine(::testing::ValuesIn(kLooks),
+                         ::testing::Combine(::testing::ValuesIn(testing_support::kGoldenLooks),
                                             ::testing::Values(kLlvmpipe)),
                          LookName);
 INSTANTIATE_TEST_SUITE_P(Zink, GoldenLooks,
-                         ::testing::Combine(::testing::ValuesIn(kLooks), ::testing::Values(kZink)),
+                         ::testing::Combine(::testing::ValuesIn(testing_support::kGoldenLooks),
+                                            ::testing::Values(kZink)),
                          LookName);
 
 } // namespace

@@ -234,6 +234,11 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
          {"no"}},
         {{"--in", dancer, "--out", clip, "--size", "20000x16"},
          {"20000x16", "larger than this GL context allows"}},
+        // Host profiles, for renders only.
+        {{"--in", dancer, "--out", still, "--host-profile", "lazy"},
+         {"\"lazy\"", "default", "per-instance-init", "timed-library", "two-windows"}},
+        {{"--bench", "--host-profile", "two-windows"}, {"--host-profile"}},
+        {{"--info", "--host-profile", "default"}, {"--host-profile"}},
     };
     for (const Case& c : cases) {
         std::string args;

@@ -8,7 +8,9 @@
 // succeeds: valid premultiplied colour (each channel within 0 .. alpha). At the end of a seed
 // every instance is gone and each context holds the GL objects it held before the module came.
 // On a failure it prints the seed and the last calls and exits with 1.
+// With --host-profile NAME it instead calls as that host profile does (ProfileRun.h).
 #include "LiveGLObjects.h"
+#include "ProfileRun.h"
 
 #include "GLContext.h"
 #include "Host.h"
@@ -770,15 +772,25 @@ int main(int argc, char** argv) {
     app.add_option("--seeds", seeds, "how many seeds, one after the other")
         ->check(CLI::PositiveNumber);
     app.add_option("--calls", calls, "calls per seed")->check(CLI::PositiveNumber);
+    std::string profileName;
+    app.add_option("--host-profile", profileName,
+                   "call as this host profile does instead: " + hostkit::HostProfileNames());
     CLI11_PARSE(app, argc, argv);
+    const hostkit::HostProfile* profile = nullptr;
+    if (!profileName.empty() && !(profile = hostkit::FindHostProfile(profileName))) {
+        std::fprintf(stderr, "unknown host profile \"%s\"; valid: %s\n", profileName.c_str(),
+                     hostkit::HostProfileNames().c_str());
+        return 2;
+    }
 
     for (int i = 0; i < seeds; ++i) {
         uint64_t seed = firstSeed + static_cast<uint64_t>(i);
-        HostileRun run(modulePath, seed, calls);
-        if (!run.Run())
+        if (profile ? !hostile::RunProfile(modulePath, *profile, seed, calls)
+                    : !HostileRun(modulePath, seed, calls).Run())
             return 1;
-        std::printf("seed %llu: %d calls, every check held\n",
-                    static_cast<unsigned long long>(seed), calls);
+        std::printf("seed %llu%s%s: %d calls, every check held\n",
+                    static_cast<unsigned long long>(seed), profile ? ", host profile " : "",
+                    profile ? profile->name : "", calls);
         std::fflush(stdout);
     }
     return 0;

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 namespace hostkit {
 
 namespace {
@@ -41,6 +43,45 @@ const BindingQuery kTextureBindings[] = {
 
 // The plugin may use units 0..15; a few more are checked in case one strays.
 const int kCheckedTextureUnits = 32;
+
+// A plugin may draw into several buffers at once; each has its own colour mask.
+const int kCheckedDrawBuffers = 8;
+
+std::string errorName(GLenum error) {
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default: {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04X", error);
+        return text;
+    }
+    }
+}
+
+// The host's pending error must come back first and alone; any other error is the plugin's.
+void checkErrors(GLenum hostError, std::vector<std::string>* problems) {
+    GLenum error = glGetError();
+    if (hostError != GL_NO_ERROR) {
+        if (error == GL_NO_ERROR)
+            problems->push_back("the host's pending " + errorName(hostError) + " was taken");
+        else if (error != hostError)
+            problems->push_back(errorName(error) + " pending instead of the host's " +
+                                errorName(hostError));
+        if (error != GL_NO_ERROR)
+            error = glGetError();
+    }
+    for (int i = 0; i < 8 && error != GL_NO_ERROR; ++i, error = glGetError())
+        problems->push_back("GL error " + errorName(error) + " raised");
+}
 } // namespace
 
 HostGLState CaptureHostState() {
@@ -57,12 +98,7 @@ std::vector<std::string> CheckHostState(const HostGLState& expected) {
             problems.push_back(what);
     };
 
-    for (int i = 0; i < 8; ++i) {
-        GLenum error = glGetError();
-        if (error == GL_NO_ERROR)
-            break;
-        problems.push_back("GL error " + std::to_string(error) + " raised");
-    }
+    checkErrors(expected.pendingError, &problems);
     expect(integer(GL_CURRENT_PROGRAM) == 0,
            "program " + std::to_string(integer(GL_CURRENT_PROGRAM)) + " left in use");
     GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
@@ -96,6 +132,24 @@ std::vector<std::string> CheckHostState(const HostGLState& expected) {
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     expect(polygonMode[0] == GL_FILL, "polygon mode not fill");
+    expect(integer(GL_FRONT_FACE) == GL_CCW, "front face not counter-clockwise");
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    expect(depthWrites == GL_TRUE, "depth writes left off");
+    expect(integer(GL_DEPTH_FUNC) == GL_LESS, "depth function not GL_LESS");
+    std::string masked;
+    int maskedCount = 0;
+    GLint drawBuffers = integer(GL_MAX_DRAW_BUFFERS);
+    for (int buffer = 0; buffer < drawBuffers && buffer < kCheckedDrawBuffers; ++buffer) {
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), mask);
+        if (!(mask[0] && mask[1] && mask[2] && mask[3])) {
+            masked += (masked.empty() ? "" : ", ") + std::to_string(buffer);
+            ++maskedCount;
+        }
+    }
+    expect(maskedCount == 0, "colour writes masked on draw buffer" +
+                                 std::string(maskedCount > 1 ? "s " : " ") + masked);
 
     GLint drawFbo = integer(GL_DRAW_FRAMEBUFFER_BINDING);
     GLint readFbo = integer(GL_READ_FRAMEBUFFER_BINDING);
@@ -111,6 +165,17 @@ std::vector<std::string> CheckHostState(const HostGLState& expected) {
                viewport[2] == expected.viewport[2] && viewport[3] == expected.viewport[3],
            "viewport changed");
     return problems;
+}
+
+void GLStateCheck::Before(const CallRecord&) {
+    expected = CaptureHostState();
+    expected.pendingError = nextPendingError;
+    nextPendingError = GL_NO_ERROR;
+}
+
+void GLStateCheck::After(const CallRecord&, std::vector<std::string>* problems) {
+    for (std::string& problem : CheckHostState(expected))
+        problems->push_back(std::move(problem));
 }
 
 } // namespace hostkit

@@ -16,9 +16,15 @@ const char* text(FFMixed mixed) {
 } // namespace
 
 FFMixed Host::Call(uint32_t code, FFMixed input, void* instance, const char* what) {
-    HostGLState expected = CaptureHostState();
+    const CallRecord call{code, instance, what};
+    for (CallObserver* observer : observers)
+        observer->Before(call);
     FFMixed answer = module.plugMain(code, input, instance);
-    for (const std::string& problem : CheckHostState(expected))
+    std::vector<std::string> problems;
+    // Nested: the first to look before the call looks last after it.
+    for (auto observer = observers.rbegin(); observer != observers.rend(); ++observer)
+        (*observer)->After(call, &problems);
+    for (const std::string& problem : problems)
         violations.push_back(std::string(what) + ": " + problem);
     return answer;
 }
@@ -46,6 +52,11 @@ const PluginExtendedInfoStruct* Host::ExtendedInfo() {
 
 bool Host::Initialise() {
     return succeeded(Call(FF_INITIALISE_V2, 0u, nullptr, "initialise"));
+}
+
+bool Host::InitialiseInstance(void* instance, int width, int height) {
+    FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    return succeeded(Call(FF_INITIALISE_V2, &viewport, instance, "initialise on the instance"));
 }
 
 bool Host::Deinitialise() {

@@ -1,6 +1,7 @@
 #pragma once
 // Drives a module only through plugMain, the way an FFGL host does, and checks the host's GL
 // state after every call.
+#include "CallObserver.h"
 #include "GLStateCheck.h"
 #include "HostTextures.h"
 #include "Module.h"
@@ -24,8 +25,11 @@ struct ParamInfo {
 class Host {
 public:
     explicit Host(const Module& module) : module(module) {}
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
-    // The raw call with the state check; `what` names the call in violation reports.
+    // The raw call with the observers around it, the state check first; `what` names the call
+    // in violation reports.
     FFMixed Call(uint32_t code, FFMixed input, void* instance, const char* what);
     FFMixed Call(uint32_t code, uint32_t input, void* instance, const char* what);
     FFMixed Call(uint32_t code, const void* input, void* instance, const char* what);
@@ -33,6 +37,8 @@ public:
     const PluginInfoStruct* Info();
     const PluginExtendedInfoStruct* ExtendedInfo();
     bool Initialise();
+    // Initialise sent on an instance with its viewport, as some hosts do after instantiating.
+    bool InitialiseInstance(void* instance, int width, int height);
     bool Deinitialise();
     // Metadata of every parameter, as a host lists them. Display names need an instance.
     std::vector<ParamInfo> Parameters(void* instance = nullptr);
@@ -59,8 +65,14 @@ public:
     const std::vector<std::string>& Violations() const { return violations; }
     void ClearViolations() { violations.clear(); }
 
+    GLStateCheck& StateCheck() { return stateCheck; }
+    // Watches every later call, after the state check; the observer outlives its watch.
+    void AddObserver(CallObserver* observer) { observers.push_back(observer); }
+
 private:
     const Module& module;
+    GLStateCheck stateCheck;
+    std::vector<CallObserver*> observers{&stateCheck};
     std::vector<std::string> violations;
 };
 

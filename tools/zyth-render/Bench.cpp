@@ -207,7 +207,7 @@ int RunBench(const BenchRequest& request) {
     const bool synthetic = request.input == kSyntheticDancer;
     const FrameSize size = request.size;
 
-    UseHostDrivenClock();
+    hostkit::UseHostDrivenClock();
     // Read by the module once, when it loads.
     enablePassTimes();
     ModuleSession session;

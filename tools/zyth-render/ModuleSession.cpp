@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace zyth_render {
 
@@ -13,19 +12,9 @@ namespace {
 const size_t kViolationsShown = 10;
 } // namespace
 
-bool ModuleSession::Open(const std::string& path, std::string* error) {
-    context = hostkit::GLContext::Create(error);
-    if (!context)
-        return false;
-    module = hostkit::Module::Load(path, error);
-    if (!module)
-        return false;
-    host = std::make_unique<hostkit::Host>(*module);
-    if (!host->Initialise()) {
-        *error = path + " failed to initialise";
-        return false;
-    }
-    return true;
+bool ModuleSession::Open(const std::string& modulePath, std::string* error) {
+    path = modulePath;
+    return session.Open(modulePath, error);
 }
 
 bool ModuleSession::Fits(FrameSize size, const std::string& what, std::string* error) const {
@@ -42,39 +31,25 @@ bool ModuleSession::Fits(FrameSize size, const std::string& what, std::string* e
     return false;
 }
 
-bool ModuleSession::Instantiate(FrameSize size) {
-    instance = host->Instantiate(size.width, size.height);
-    return instance != nullptr;
-}
-
-bool ModuleSession::Start(const std::string& path, FrameSize size, std::string* error) {
-    if (!Open(path, error) || !Fits(size, "size", error))
-        return false;
-    if (Instantiate(size))
+bool ModuleSession::Instantiate(FrameSize size, std::string* error) {
+    std::string why;
+    if (session.Instantiate(size.width, size.height, &why))
         return true;
-    *error = path + " failed to instantiate at " + FormatFrameSize(size);
+    *error = path + " failed to instantiate at " + FormatFrameSize(size) + ": " + why;
     return false;
 }
 
+bool ModuleSession::Start(const std::string& modulePath, FrameSize size, std::string* error) {
+    return Open(modulePath, error) && Fits(size, "size", error) && Instantiate(size, error);
+}
+
 bool ModuleSession::SetClock(double seconds, double bpm) {
-    const double bars = seconds * bpm / 240;
-    return host->SetTime(instance, seconds) &&
-           host->SetBeatInfo(instance, static_cast<float>(bpm),
-                             static_cast<float>(bars - std::floor(bars)));
+    return Host().SetTime(Instance(), seconds) &&
+           Host().SetBeatInfo(Instance(), static_cast<float>(bpm), hostkit::BarPhase(seconds, bpm));
 }
 
-void ModuleSession::Close() {
-    if (!host || closed)
-        return;
-    if (instance)
-        host->Deinstantiate(instance);
-    instance = nullptr;
-    host->Deinitialise();
-    closed = true;
-}
-
-std::string ModuleSession::ViolationReport() const {
-    const std::vector<std::string>& violations = host->Violations();
+std::string ModuleSession::ViolationReport() {
+    const std::vector<std::string>& violations = Host().Violations();
     if (violations.empty())
         return "";
     std::string report = "the module broke the host's GL state contract (" +
@@ -82,14 +57,6 @@ std::string ModuleSession::ViolationReport() const {
     for (size_t i = 0; i < violations.size() && i < kViolationsShown; ++i)
         report += "\n  " + violations[i];
     return report;
-}
-
-void UseHostDrivenClock() {
-#if defined(_WIN32)
-    _putenv_s("FX_DEMO_CLOCK", "1");
-#else
-    setenv("FX_DEMO_CLOCK", "1", 0);
-#endif
 }
 
 ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::string>& texts,
@@ -106,7 +73,7 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
     }
     for (const ParamAssignment& assignment : assignments) {
         const hostkit::ParamInfo& param = params[assignment.index];
-        if (!host.SetParameter(instance, assignment.index, assignment.value)) {
+        if (!session.Windows().SendValue(assignment.index, assignment.value)) {
             *error =
                 "the module refused " + param.name + " = " + DescribeValue(param, assignment.value);
             return kExitFailed;
@@ -118,22 +85,9 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
     return kExitOk;
 }
 
-KeyPlayer::KeyPlayer(std::vector<KeyTrack> keyTracks)
-    : tracks(std::move(keyTracks)), sent(tracks.size(), NAN) {}
-
-bool KeyPlayer::Apply(hostkit::Host& host, void* instance, double seconds, std::string* error) {
-    for (size_t k = 0; k < tracks.size(); ++k) {
-        const float value = ValueAt(tracks[k], seconds);
-        if (value == sent[k])
-            continue;
-        if (!host.SetParameter(instance, tracks[k].index, value)) {
-            *error = "the module refused " + tracks[k].name + " = " + FormatNumber(value) + " at " +
-                     FormatNumber(static_cast<float>(seconds)) + " s";
-            return false;
-        }
-        sent[k] = value;
-    }
-    return true;
+void KeyPlayer::Apply(hostkit::HostSession& session, double seconds) const {
+    for (const KeyTrack& track : tracks)
+        session.SetValue(track.index, ValueAt(track, seconds));
 }
 
 } // namespace zyth_render

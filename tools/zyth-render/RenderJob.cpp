@@ -111,8 +111,8 @@ int RunInfo(const std::string& modulePath) {
     if (!session.Open(modulePath, &error))
         return Fail(kExitFailed, error);
     // Display names come from an instance.
-    if (!session.Instantiate(kInfoSize))
-        return Fail(kExitFailed, modulePath + " failed to instantiate");
+    if (!session.Instantiate(kInfoSize, &error))
+        return Fail(kExitFailed, error);
     hostkit::Host& host = session.Host();
     std::vector<hostkit::ParamInfo> params = host.Parameters(session.Instance());
     const PluginInfoStruct* info = host.Info();
@@ -166,21 +166,19 @@ int RunRender(const RenderRequest& request) {
     if (request.video && FindProgram("ffmpeg").empty())
         return Fail(kExitUsage, FfmpegMissing("ffmpeg"));
 
-    UseHostDrivenClock();
-    ModuleSession session;
+    hostkit::UseHostDrivenClock();
+    ModuleSession session(*request.profile);
     if (!session.Open(request.modulePath, &error))
         return Fail(kExitFailed, error);
     const FrameSize pictureSize = decoded ? video.size : FrameSize{picture.width, picture.height};
     if (!session.Fits(size, "size", &error) ||
         (!synthetic && !session.Fits(pictureSize, "input \"" + request.input + "\" of", &error)))
         return Fail(kExitUsage, error);
-    if (!session.Instantiate(size))
-        return Fail(kExitFailed,
-                    request.modulePath + " failed to instantiate at " + FormatFrameSize(size));
-    hostkit::Host& host = session.Host();
-    void* instance = session.Instance();
-    std::optional<std::vector<KeyTrack>> tracks = ResolveKeys(
-        request.keys, request.assignments, host.Parameters(instance), clip.Seconds(), &error);
+    if (!session.Instantiate(size, &error))
+        return Fail(kExitFailed, error);
+    std::optional<std::vector<KeyTrack>> tracks =
+        ResolveKeys(request.keys, request.assignments,
+                    session.Host().Parameters(session.Instance()), clip.Seconds(), &error);
     if (!tracks)
         return Fail(kExitUsage, error);
     std::vector<std::string> shown;
@@ -189,7 +187,8 @@ int RunRender(const RenderRequest& request) {
         std::cout << line << "\n";
     if (applied)
         return Fail(applied, error);
-    KeyPlayer keys(std::move(*tracks));
+    const KeyPlayer keys(std::move(*tracks));
+    hostkit::HostSession& windows = session.Windows();
 
     VideoReader reader;
     if (decoded) {
@@ -205,13 +204,6 @@ int RunRender(const RenderRequest& request) {
     }
     if (synthetic)
         picture = DancerFrame(size.width, size.height, 0.0);
-    // A host's texture is often larger than the picture in it, which the module must allow.
-    hostkit::HostTexture input;
-    hostkit::HostFramebuffer target;
-    if (!input.Create(picture, std::max(picture.width, size.width),
-                      std::max(picture.height, size.height)) ||
-        !target.Create(size.width, size.height))
-        return Fail(kExitFailed, "cannot create the " + FormatFrameSize(size) + " textures");
     VideoWriter writer;
     if (request.video && !writer.Start(request.videoPath, *request.video, size, clip.rate, &error))
         return Fail(kExitFailed, error);
@@ -230,19 +222,23 @@ int RunRender(const RenderRequest& request) {
         const int i = done;
         const double t = i / clip.rate.value;
         if (i > 0 && synthetic)
-            input.Upload(DancerFrame(size.width, size.height, t));
+            picture = DancerFrame(size.width, size.height, t);
         // A clip longer than its input holds the input's last frame.
-        if (i > 0 && moreInput && (moreInput = reader.Next(&picture)))
-            input.Upload(picture);
-        target.Clear(0, 0, 0, 0);
-        if (!keys.Apply(host, instance, t, &error))
-            return fail(kExitFailed, error);
-        if (!session.SetClock(t, request.bpm) || !host.Process(instance, &input, target))
-            return fail(kExitFailed, "the module failed frame " + std::to_string(i));
+        if (i > 0 && moreInput)
+            moreInput = reader.Next(&picture);
+        keys.Apply(windows, t);
+        if (!windows.Frame(picture, t, request.bpm, &error))
+            return fail(kExitFailed, "the module failed frame " + std::to_string(i) + ": " + error);
         std::string violations = session.ViolationReport();
         if (!violations.empty())
             return fail(kExitFailed, violations);
-        last = target.ReadImage();
+        last = windows.Output(0);
+        // Every window shows the same picture with the same settings.
+        for (int w = 1; w < windows.Windows(); ++w)
+            if (windows.Output(w).rgba != last.rgba)
+                return fail(kExitFailed, "window " + std::to_string(w + 1) +
+                                             " shows another picture than window 1 at frame " +
+                                             std::to_string(i));
         if (request.video && !writer.Write(last, &error))
             return fail(kExitFailed, error);
         if (!request.video && request.images.IsSequence() &&

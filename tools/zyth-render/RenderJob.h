@@ -2,6 +2,7 @@
 // The two things zyth-render does with a module: describe it, and render through it.
 #include "Errors.h"
 #include "FrameSize.h"
+#include "HostProfile.h"
 #include "HostTextures.h"
 #include "OutputPattern.h"
 #include "Video.h"
@@ -32,9 +33,10 @@ struct RenderRequest {
     std::optional<double> duration;
     std::optional<double> fps; // default: the video's rate, else kDefaultFps
     double bpm = 120;
-    std::vector<std::string> assignments; // NAME=VALUE
-    std::vector<std::string> keys;        // T:NAME=VALUE
-    std::string contactSheet;             // a .png, or empty
+    std::vector<std::string> assignments;                                 // NAME=VALUE
+    std::vector<std::string> keys;                                        // T:NAME=VALUE
+    std::string contactSheet;                                             // a .png, or empty
+    const hostkit::HostProfile* profile = &hostkit::DefaultHostProfile(); // how the host calls
 };
 
 // An image file into *picture; kSyntheticDancer leaves it empty, as its frames are made at

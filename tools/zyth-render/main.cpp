@@ -3,6 +3,7 @@
 #include "Bench.h"
 #include "Errors.h"
 #include "FrameSize.h"
+#include "HostProfile.h"
 #include "ModulePath.h"
 #include "OutputPattern.h"
 #include "PackageVersion.h"
@@ -28,7 +29,7 @@ const char kUsage[] =
     "  zyth-render --version\n"
     "  zyth-render --in SRC --out OUT [--size WxH] [--frames N | --duration S] [--fps F]\n"
     "              [--bpm B] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
-    "              [--contact-sheet FILE.png] [--module PATH]\n"
+    "              [--contact-sheet FILE.png] [--host-profile NAME] [--module PATH]\n"
     "  zyth-render --bench [--in SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
     "              [--module PATH]\n";
 
@@ -65,7 +66,9 @@ const char kFooter[] =
     "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
     "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
     "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
-    "  in a grid, each labelled with its time and frame number.\n"
+    "  in a grid, each labelled with its time and frame number.\n";
+
+const char kFooterEnd[] =
     "Bench: renders 10 warm-up frames, then times N frames (default 60) of the module at\n"
     "  --size (default 1280x720) from --in (default synthetic:dancer) at 60 fps and 120 bpm,\n"
     "  and as many of a copy pass the host draws itself (one texture read per pixel into the\n"
@@ -83,7 +86,26 @@ const char kFooter[] =
     "  zyth-render --in dance.mov --out preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
     "  zyth-render --in synthetic:dancer --out clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
     "      --key 0:Palette=Fire --key 2:Palette=Mono --contact-sheet sheet.png\n"
+    "  zyth-render --in synthetic:dancer --out two.png --host-profile two-windows\n"
     "  zyth-render --bench --size 1920x1080 --set Debris=0";
+
+// The footer's list of host profiles, each name over its indented summary.
+std::string profilesHelp() {
+    std::string text =
+        "Host profiles: --host-profile NAME renders with the calls some hosts make (default:\n"
+        "  default; --info and --bench always call as default); the checks after every call\n"
+        "  are the same. With two windows the picture written is window 1's, and a frame\n"
+        "  where window 2 shows another picture fails.\n";
+    int count = 0;
+    const hostkit::HostProfile* profiles = hostkit::HostProfiles(&count);
+    for (int i = 0; i < count; ++i) {
+        text += "  " + std::string(profiles[i].name) + "\n      ";
+        for (const char* c = profiles[i].summary; *c; ++c)
+            text += *c == '\n' ? std::string("\n      ") : std::string(1, *c);
+        text += "\n";
+    }
+    return text;
+}
 
 std::string framesError(int frames) {
     return "--frames takes 1 .. " + std::to_string(kMaxFrames) + ", not " + std::to_string(frames);
@@ -97,12 +119,12 @@ bool withinRate(double value) {
 int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-render");
     app.formatter(std::make_shared<Formatter>());
-    app.footer(kFooter);
+    app.footer(kFooter + profilesHelp() + kFooterEnd);
     app.set_version_flag("--version", std::string("zyth-render ") + kPackageVersion,
                          "Print the package version and exit");
     bool info = false, bench = false;
     std::string modulePath = DefaultModulePath(argv[0]);
-    std::string input, output, size;
+    std::string input, output, size, profileName;
     int frames = 1;
     double fps = kDefaultFps, duration = 0;
     RenderRequest request;
@@ -158,11 +180,15 @@ int main(int argc, char** argv) {
         app.add_option("--contact-sheet", request.contactSheet,
                        "Also write a grid of evenly spaced frames with their times")
             ->type_name("FILE.png");
+    CLI::Option* profileOption =
+        app.add_option("--host-profile", profileName,
+                       "Call the module the way some hosts do (see below; default: default)")
+            ->type_name("NAME");
     const std::vector<CLI::Option*> renderOptions = {
         benchFlag, inOption,  outOption, sizeOption, framesOption, durationOption,
-        fpsOption, bpmOption, setOption, keyOption,  sheetOption};
-    const std::vector<CLI::Option*> notForBench = {outOption, durationOption, fpsOption,
-                                                   bpmOption, keyOption,      sheetOption};
+        fpsOption, bpmOption, setOption, keyOption,  sheetOption,  profileOption};
+    const std::vector<CLI::Option*> notForBench = {
+        outOption, durationOption, fpsOption, bpmOption, keyOption, sheetOption, profileOption};
 
     try {
         app.parse(argc, argv);
@@ -222,6 +248,12 @@ int main(int argc, char** argv) {
     if (!withinRate(fps) || !withinRate(request.bpm))
         return Fail(kExitUsage, "--fps and --bpm take numbers above 0 and up to " +
                                     std::to_string(static_cast<int>(kMaxRate)));
+    if (!profileOption->empty()) {
+        request.profile = hostkit::FindHostProfile(profileName);
+        if (!request.profile)
+            return Fail(kExitUsage, "unknown host profile \"" + profileName +
+                                        "\"; valid: " + hostkit::HostProfileNames());
+    }
     if (!request.contactSheet.empty() && FormatForPath(request.contactSheet) != ImageFormat::Png)
         return Fail(kExitUsage, "bad --contact-sheet \"" + request.contactSheet +
                                     "\": expected a .png file name");
