@@ -45,9 +45,8 @@ bool LoadGLEntryPointsOnce() {
         s_loaderState = LoaderState::Failed;
         return false;
     }
-    // glewInit can leave GL_INVALID_ENUM from its extension query on core contexts.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    // GLEW 2 lists extensions with glGetStringi on core contexts and raises no error; an error
+    // pending now is the host's, and stays for the host to read.
     s_loaderState = LoaderState::Loaded;
     return true;
 }

@@ -15,7 +15,8 @@ const HostProfile kProfiles[] = {
     {"per-instance-init",
         "parameters listed before any initialise; initialise (with the viewport)\n"
         "and resize on each new instance; every parameter sent every frame; no\n"
-        "time or beat; a GL_INVALID_ENUM of its own left pending at every frame",
+        "time or beat; a GL_INVALID_ENUM of its own left pending at instantiate\n"
+        "and at every frame",
         true, true, true, true, false, false, false, true, 1},
     {"timed-library",
         "initialise once; time and beat every frame; every parameter's display\n"

@@ -22,8 +22,8 @@ struct HostProfile {
     bool sendsBeatInfo; // beat info (38) every frame
     // Reads every parameter's display name (51) and group (50) each second of host time.
     bool readsNamesEverySecond;
-    // Leaves GL_INVALID_ENUM pending before every frame, from enabling GL_TEXTURE_2D on a core
-    // context, and expects to find it still pending after the frame.
+    // Leaves GL_INVALID_ENUM pending before instantiating and before every frame, from enabling
+    // GL_TEXTURE_2D on a core context, and expects to find it still pending after the call.
     bool leavesErrorPending;
     // Output windows, one instance each; the second and later draw on threads of their own,
     // strictly in turn: window 1's frame, then window 2's, then window 1's next.

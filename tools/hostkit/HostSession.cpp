@@ -88,6 +88,8 @@ bool HostSession::Instantiate(int w, int h, std::string* error) {
 }
 
 bool HostSession::InstantiateIn(Window& window, std::string* error) {
+    if (profile.leavesErrorPending)
+        LeaveErrorPending();
     window.instance = host->Instantiate(width, height);
     if (!window.instance) {
         *error = WindowName(window) + "code 18 (instantiate) failed";
@@ -163,16 +165,19 @@ bool HostSession::FrameIn(Window& window, const Image& picture, double seconds, 
         *error = WindowName(window) + "code 38 (set beat info) failed";
         return false;
     }
-    if (profile.leavesErrorPending) {
-        // What a host written for the compatibility profile does on a core context.
-        glEnable(GL_TEXTURE_2D);
-        host->StateCheck().ExpectPendingError(GL_INVALID_ENUM);
-    }
+    if (profile.leavesErrorPending)
+        LeaveErrorPending();
     if (!host->Process(window.instance, &window.input, window.target)) {
         *error = WindowName(window) + "code 17 (process) failed";
         return false;
     }
     return true;
+}
+
+void HostSession::LeaveErrorPending() {
+    // What a host written for the compatibility profile does on a core context.
+    glEnable(GL_TEXTURE_2D);
+    host->StateCheck().ExpectPendingError(GL_INVALID_ENUM);
 }
 
 void HostSession::ReadNames(Window& window, double seconds) {

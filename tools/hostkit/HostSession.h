@@ -84,6 +84,8 @@ private:
     bool InstantiateIn(Window& window, std::string* error);
     bool FrameIn(Window& window, const Image& picture, double seconds, double bpm,
                  std::string* error);
+    // A GL_INVALID_ENUM of the host's own, which the next call must leave pending.
+    void LeaveErrorPending();
     void ReadNames(Window& window, double seconds);
     bool SendValues(Window& window, std::string* error);
     std::string WindowName(const Window& window) const;
