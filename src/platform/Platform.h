@@ -32,14 +32,16 @@ inline constexpr char kPathSeparator = '/';
 // The folders where the user may keep documents, most personal first, each ending in the path
 // separator (UTF-8). Windows: the shell's Documents folder, then the Documents folder under
 // OneDrive, USERPROFILE and PUBLIC; the shell is asked once per process. Elsewhere:
-// $XDG_DOCUMENTS_DIR when set, else $HOME/Documents. Folders are listed, never created.
+// $XDG_DOCUMENTS_DIR when set to an absolute path, else $HOME/Documents. Folders are listed,
+// never created.
 std::vector<std::string> documentsFolders();
 
 // True when the file status of the entry at path (UTF-8) can be read.
 bool pathExists(const std::string& path);
 
-// Appends text to the file at path (UTF-8), creating the file but not its folder. False when
-// the file cannot be opened.
+// Appends text to the regular file at path (UTF-8), creating the file but not its folder,
+// without ever waiting to open it. False when it cannot be opened or is no regular file (a
+// FIFO, pipe or device), which then receives nothing.
 bool appendToFile(const std::string& path, const std::string& text);
 
 // The local date and time of a wall-clock instant, as "YYYY-MM-DD hh:mm:ss".

@@ -2,8 +2,11 @@
 
 #include <EGL/egl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,7 +48,9 @@ bool environmentVariable(const char* name, std::string* value) {
 
 std::vector<std::string> documentsFolders() {
     std::string folder;
-    if (environmentVariable("XDG_DOCUMENTS_DIR", &folder) && !folder.empty())
+    // A relative folder is invalid by the XDG rules: it would follow the host's working
+    // directory. It counts as unset.
+    if (environmentVariable("XDG_DOCUMENTS_DIR", &folder) && !folder.empty() && folder[0] == '/')
         return {folder + '/'};
     if (environmentVariable("HOME", &folder) && !folder.empty())
         return {folder + "/Documents/"};
@@ -58,12 +63,23 @@ bool pathExists(const std::string& path) {
 }
 
 bool appendToFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file)
+    // Never waits to open (a FIFO nobody reads would hold the frame forever) and writes only
+    // to a regular file: a FIFO, a device or a socket gets no line.
+    const int file =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (file < 0)
         return false;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return true;
+    struct stat status;
+    bool written = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t count = write(file, text.data() + done, text.size() - done);
+        if (count > 0)
+            done += static_cast<size_t>(count);
+        else if (count < 0 && errno != EINTR)
+            written = false;
+    }
+    close(file);
+    return written;
 }
 
 std::string localDateTime(int64_t wallNanoseconds) {

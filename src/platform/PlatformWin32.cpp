@@ -107,12 +107,20 @@ bool pathExists(const std::string& path) {
 }
 
 bool appendToFile(const std::string& path, const std::string& text) {
-    std::FILE* file = _wfopen(widePath(path).c_str(), L"ab");
-    if (!file)
+    // Writes only to a file on disk: a named pipe or a device gets no line. Opening a pipe
+    // with no free instance fails at once rather than waiting.
+    HANDLE file = CreateFileW(widePath(path).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return true;
+    DWORD written = 0;
+    const bool ok =
+        GetFileType(file) == FILE_TYPE_DISK &&
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size();
+    CloseHandle(file);
+    return ok;
 }
 
 std::string localDateTime(int64_t wallNanoseconds) {

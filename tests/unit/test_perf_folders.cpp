@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
+#include <future>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +34,7 @@ TEST(PerfLogFolders, FollowTheUsersDocumentsFolder) {
         {"/media/shows", root.c_str(), {"/media/shows/ZythFX/"}},
         {nullptr, root.c_str(), {root + "/Documents/ZythFX/"}},
         {"", root.c_str(), {root + "/Documents/ZythFX/"}},
+        {"shows", root.c_str(), {root + "/Documents/ZythFX/"}}, // relative: invalid, as unset
         {nullptr, nullptr, {}},
     };
     for (const Case& c : cases) {
@@ -71,6 +79,37 @@ TEST(PerfLogFolders, FirstMarkerWinsAndFxPerfAloneTakesTheFirstCandidate) {
     diagnostics::PerfScanResult bare = diagnostics::ScanForPerfMarker(true, {});
     EXPECT_TRUE(bare.wanted);
     EXPECT_EQ(bare.folder, "");
+}
+
+// A log must never stop a show: a FIFO as the log file, read or not, gets no line and the
+// write does not wait; a regular file gets each line appended.
+TEST(PlatformAppend, WritesOnlyToRegularFilesAndNeverWaits) {
+    TemporaryFolder folder;
+    const std::string fifo = (folder.path / "perf.log").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto append =
+        std::async(std::launch::async, [&] { return platform::appendToFile(fifo, "line\n"); });
+    if (append.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "appending to a FIFO nobody reads waits for a reader";
+        const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        append.wait();
+        close(release);
+    } else {
+        EXPECT_FALSE(append.get());
+    }
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(platform::appendToFile(fifo, "line\n"));
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "the FIFO received a line";
+    close(reader);
+
+    const std::string file = (folder.path / "regular.log").string();
+    EXPECT_TRUE(platform::appendToFile(file, "a\n"));
+    EXPECT_TRUE(platform::appendToFile(file, "b\n"));
+    std::ifstream written(file);
+    std::string all((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "a\nb\n");
 }
 
 TEST(PlatformTime, LocalDateTimeFollowsTheTimeZone) {
