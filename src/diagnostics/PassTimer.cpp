@@ -4,6 +4,8 @@
 #include "sdk/ffglex/GL.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace diagnostics {
@@ -18,9 +20,12 @@ struct ContextQueries {
     int active = -1;
 };
 
+// The lock guards the list of contexts, the sums and the frame count; a context's queries are
+// used only by the thread that has the context current, and waited for outside the lock.
 struct TimerState {
     bool enabled = platform::environmentVariable("FX_PASS_TIMES", nullptr);
-    std::vector<ContextQueries> contexts;
+    std::mutex lock;
+    std::vector<std::unique_ptr<ContextQueries>> contexts;
     double sums[kPassSlotCount] = {};
     int frames = 0;
 };
@@ -30,13 +35,17 @@ TimerState s_timer;
 
 ContextQueries& currentQueries() {
     void* context = platform::currentGLContext();
-    for (ContextQueries& queries : s_timer.contexts)
-        if (queries.context == context)
-            return queries;
-    ContextQueries& made = s_timer.contexts.emplace_back();
-    made.context = context;
-    glGenQueries(kPassSlotCount, made.queries);
-    return made;
+    {
+        std::lock_guard<std::mutex> guard(s_timer.lock);
+        for (auto& queries : s_timer.contexts)
+            if (queries->context == context)
+                return *queries;
+    }
+    auto made = std::make_unique<ContextQueries>();
+    made->context = context;
+    glGenQueries(kPassSlotCount, made->queries);
+    std::lock_guard<std::mutex> guard(s_timer.lock);
+    return *s_timer.contexts.emplace_back(std::move(made));
 }
 } // namespace
 
@@ -59,14 +68,18 @@ void PassTimer::Report(float renderScale, int internalWidth, int internalHeight)
         glEndQuery(GL_TIME_ELAPSED);
         timer.active = -1;
     }
+    double frameSums[kPassSlotCount] = {};
     for (int i = 0; i < kPassSlotCount; ++i) {
         if (!timer.pending[i])
             continue;
         GLuint64 nanoseconds = 0;
         glGetQueryObjectui64v(timer.queries[i], GL_QUERY_RESULT, &nanoseconds);
-        s_timer.sums[i] += static_cast<double>(nanoseconds) / 1e6;
+        frameSums[i] = static_cast<double>(nanoseconds) / 1e6;
         timer.pending[i] = false;
     }
+    std::lock_guard<std::mutex> guard(s_timer.lock);
+    for (int i = 0; i < kPassSlotCount; ++i)
+        s_timer.sums[i] += frameSums[i];
     if (++s_timer.frames % 30 != 0)
         return;
     const double* s = s_timer.sums;

@@ -1,7 +1,7 @@
 #pragma once
 // GPU time of the frame's pass groups, switched on by FX_PASS_TIMES at module load. Every
 // 30 rendered frames of the process it writes the average of each group to standard error.
-// Process-wide and unguarded: instances render one at a time on the host's thread.
+// Process-wide; threads that each render on a context of their own may share it.
 namespace diagnostics {
 
 // In frame order. Field analysis covers the mask field, motion history and body physics.

@@ -1,31 +1,29 @@
 #include "diagnostics/PerfLog.h"
 
+#include "diagnostics/LineWriter.h"
 #include "platform/Platform.h"
 #include "sdk/FFGLPluginInfo.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 namespace diagnostics {
 
 namespace {
 
 // Shared by every instance of the process: one marker scan serves them all, so the folders
-// are probed at most once per check interval whatever the instance count.
+// are probed at most once per check interval whatever the instance count. The lock guards the
+// record; the probing itself runs outside it, so another thread's frame never waits on a
+// folder and keeps the last result meanwhile.
 struct SharedScan {
     PerfScanResult result;
     double nextScan = -std::numeric_limits<double>::infinity();
     std::vector<std::string> candidates;
 };
+std::mutex s_scanLock;
 SharedScan s_scan;
-
-const std::vector<std::string>& Candidates() {
-    // Built once; an empty list is tried again on the next scan.
-    if (s_scan.candidates.empty())
-        s_scan.candidates = PerfLogCandidateFolders();
-    return s_scan.candidates;
-}
 
 // The registered name, which need not be terminated within its 16 characters.
 std::string PluginName() {
@@ -62,7 +60,13 @@ PerfLog::PerfLog()
 
 PerfLog::PerfLog(Clock clockSource) : clock(std::move(clockSource)) {}
 
+PerfLog::~PerfLog() {
+    if (writerAttached)
+        LineWriter::Detach();
+}
+
 void PerfLog::ResetSharedScan() {
+    std::lock_guard<std::mutex> guard(s_scanLock);
     s_scan = SharedScan{};
 }
 
@@ -92,14 +96,32 @@ void PerfLog::BeginFrame() {
 
 void PerfLog::CheckWanted(double now) {
     nextCheck = now + kCheckInterval;
-    // A scan time far ahead means the clock was reset under us: scan now.
-    if (now >= s_scan.nextScan || s_scan.nextScan > now + 10.0) {
-        s_scan.nextScan = now + kCheckInterval;
-        s_scan.result =
-            ScanForPerfMarker(platform::environmentVariable("FX_PERF", nullptr), Candidates());
+    PerfScanResult scan;
+    bool scanNow = false;
+    std::vector<std::string> candidates;
+    {
+        std::lock_guard<std::mutex> guard(s_scanLock);
+        // A scan time far ahead means the clock was reset under us: scan now.
+        scanNow = now >= s_scan.nextScan || s_scan.nextScan > now + 10.0;
+        if (scanNow) {
+            s_scan.nextScan = now + kCheckInterval;
+            candidates = s_scan.candidates;
+        }
+        scan = s_scan.result;
     }
-    logFolder = s_scan.result.folder;
-    if (!s_scan.result.wanted) {
+    if (scanNow) {
+        // Built once; an empty list is tried again on the next scan.
+        const bool building = candidates.empty();
+        if (building)
+            candidates = PerfLogCandidateFolders();
+        scan = ScanForPerfMarker(platform::environmentVariable("FX_PERF", nullptr), candidates);
+        std::lock_guard<std::mutex> guard(s_scanLock);
+        s_scan.result = scan;
+        if (building)
+            s_scan.candidates = std::move(candidates);
+    }
+    logFolder = scan.folder;
+    if (!scan.wanted) {
         loggingOn = false;
         return;
     }
@@ -176,8 +198,13 @@ void PerfLog::WriteLine(double now, int viewportWidth, int viewportHeight, float
         std::string line(static_cast<size_t>(length) + 1, '\0');
         print(line.data(), line.size());
         line.resize(static_cast<size_t>(length));
-        // A missing folder or unwritable file drops the line quietly; the window restarts.
-        platform::appendToFile(logFolder + "perf.log", line);
+        // Written on the writer's thread. A missing folder, an unwritable file or a full queue
+        // drops the line quietly; the window restarts.
+        if (!writerAttached) {
+            LineWriter::Attach();
+            writerAttached = true;
+        }
+        LineWriter::Post(logFolder + "perf.log", std::move(line));
     }
     StartWindow(now);
 }
@@ -191,6 +218,11 @@ void PerfLog::Release() {
         queriesMade = false;
     }
     std::fill(std::begin(pending), std::end(pending), false);
+    // The last instance to let go stops the writer's thread.
+    if (writerAttached) {
+        LineWriter::Detach();
+        writerAttached = false;
+    }
 }
 
 } // namespace diagnostics

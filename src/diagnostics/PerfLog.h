@@ -3,7 +3,8 @@
 // and the GPU time of its frame, and every 5 seconds appends one line to "perf.log". It is on
 // while FX_PERF is set or a file named "perf_on" sits in one of the candidate folders; a
 // marker created or deleted while the host runs is noticed within about 6 seconds. While it is
-// off it touches no file and makes no GL query.
+// off it touches no file and makes no GL query. Lines are appended by the line writer's thread,
+// never by the frame.
 #include "sdk/ffglex/GL.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
 
     PerfLog();
     explicit PerfLog(Clock clock);
+    ~PerfLog();
+    PerfLog(const PerfLog&) = delete;
+    PerfLog& operator=(const PerfLog&) = delete;
 
     // Before the frame's first pass: re-checks whether logging is wanted (at most every 3 s),
     // collects finished GPU samples and stamps the frame's GPU begin.
@@ -43,7 +47,7 @@ public:
     // Last in the render call, with the host viewport read at its start and the render scale:
     // stamps the GPU end, adds the CPU time and writes the line when it is due.
     void EndFrame(int viewportWidth, int viewportHeight, float scale);
-    // At GL teardown, on the context that made the queries.
+    // At GL teardown, on the context that made the queries; also lets go of the line writer.
     void Release();
 
     bool LoggingOn() const { return loggingOn; }
@@ -81,6 +85,7 @@ private:
     int32_t frames = 0;
     int32_t gpuSamples = 0;
     std::string logFolder;
+    bool writerAttached = false;
 };
 
 } // namespace diagnostics

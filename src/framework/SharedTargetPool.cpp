@@ -4,12 +4,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace fx {
 namespace pool {
 
 namespace {
+// Guards the list and the reference counts. An entry's target is made and deleted outside it:
+// only the thread whose context is current can use that context's entries, so no other thread
+// waits on GL work.
+std::mutex& poolLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::vector<std::unique_ptr<PoolEntry>>& entries() {
     static std::vector<std::unique_ptr<PoolEntry>> list;
     return list;
@@ -26,11 +35,14 @@ bool Acquire(PoolHandle& handle, int width, int height) {
     if (handle.entry && matches(*handle.entry, context, width, height))
         return true;
     Release(handle);
-    for (auto& entry : entries()) {
-        if (matches(*entry, context, width, height)) {
-            ++entry->referenceCount;
-            handle.entry = entry.get();
-            return true;
+    {
+        std::lock_guard<std::mutex> guard(poolLock());
+        for (auto& entry : entries()) {
+            if (matches(*entry, context, width, height)) {
+                ++entry->referenceCount;
+                handle.entry = entry.get();
+                return true;
+            }
         }
     }
     auto created = std::make_unique<PoolEntry>();
@@ -41,6 +53,7 @@ bool Acquire(PoolHandle& handle, int width, int height) {
     if (!created->target.Create(width, height, GL_RGBA8))
         return false;
     handle.entry = created.get();
+    std::lock_guard<std::mutex> guard(poolLock());
     entries().push_back(std::move(created));
     return true;
 }
@@ -50,18 +63,24 @@ void Release(PoolHandle& handle) {
     if (!entry)
         return;
     handle.entry = nullptr;
-    if (--entry->referenceCount >= 1)
-        return;
-    auto& list = entries();
-    auto found =
-        std::find_if(list.begin(), list.end(), [entry](const auto& e) { return e.get() == entry; });
-    if (found == list.end())
-        return;
-    (*found)->target.Release();
-    list.erase(found);
+    std::unique_ptr<PoolEntry> last;
+    {
+        std::lock_guard<std::mutex> guard(poolLock());
+        if (--entry->referenceCount >= 1)
+            return;
+        auto& list = entries();
+        auto found = std::find_if(list.begin(), list.end(),
+                                  [entry](const auto& e) { return e.get() == entry; });
+        if (found == list.end())
+            return;
+        last = std::move(*found);
+        list.erase(found);
+    }
+    last->target.Release();
 }
 
 std::size_t EntryCount() {
+    std::lock_guard<std::mutex> guard(poolLock());
     return entries().size();
 }
 

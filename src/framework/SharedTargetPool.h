@@ -1,7 +1,7 @@
 #pragma once
 // Full-size RGBA8 targets shared by reference count between the instances on one GL context.
 // A pooled target's contents live only within one frame call of the instance that drew them.
-// Used only from the host's render thread, one instance at a time, so it takes no lock.
+// Safe for threads that each render on a context of their own.
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include <cstddef>

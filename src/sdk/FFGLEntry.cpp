@@ -5,27 +5,115 @@
 #include "sdk/GLLoader.h"
 
 #include "platform/Platform.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
 
-// Answers every parameter metadata query and supplies defaults to new instances.
+// Hosts with several output windows call from several threads, each with its own context:
+// every process-wide record here has a lock of its own, never held across a GL call.
+
+// Answers every parameter metadata query and supplies defaults to new instances. The lock
+// covers its creation, its reading and its destruction.
+std::mutex s_prototypeLock;
 CFFGLPlugin* s_prototype = nullptr;
 // Stored for the host's sake; the module logs through its own facility.
-FFLogCallback s_logCallback = nullptr;
-// The IDs handed out by instantiation and not yet deinstantiated. An instance call is only
-// followed through an ID found here: a stale or made-up ID fails without being dereferenced.
-std::vector<void*> s_liveInstances;
+std::atomic<FFLogCallback> s_logCallback{nullptr};
 
-CFFGLPlugin* liveInstance(void* id) {
-    if (!id ||
-        std::find(s_liveInstances.begin(), s_liveInstances.end(), id) == s_liveInstances.end())
-        return nullptr;
-    return static_cast<CFFGLPlugin*>(id);
+// An instance handed out by instantiation, with the GL context it was made on: its GL
+// objects live there, so GL work for it happens only while that context is current.
+struct LiveInstance {
+    CFFGLPlugin* plugin;
+    void* context;
+};
+
+// The instances not yet deinstantiated, and those deinstantiated on another context whose GL
+// objects wait for their own. An instance call is only followed through an ID found among the
+// live ones: a stale or made-up ID fails without being dereferenced.
+std::mutex s_registryLock;
+std::vector<LiveInstance> s_liveInstances;
+std::vector<LiveInstance> s_awaitingRelease;
+
+bool findLive(void* id, LiveInstance* found) {
+    if (!id)
+        return false;
+    std::lock_guard<std::mutex> guard(s_registryLock);
+    auto it = std::find_if(s_liveInstances.begin(), s_liveInstances.end(),
+                           [id](const LiveInstance& live) { return live.plugin == id; });
+    if (it == s_liveInstances.end())
+        return false;
+    *found = *it;
+    return true;
+}
+
+// Takes the instance out of the live list; false when another call took it first.
+bool removeLive(CFFGLPlugin* plugin) {
+    std::lock_guard<std::mutex> guard(s_registryLock);
+    auto it = std::find_if(s_liveInstances.begin(), s_liveInstances.end(),
+                           [plugin](const LiveInstance& live) { return live.plugin == plugin; });
+    if (it == s_liveInstances.end())
+        return false;
+    s_liveInstances.erase(it);
+    return true;
+}
+
+// Releases, on the current context, the GL objects of the instances deinstantiated while
+// another context was current, then deletes them.
+void releaseAwaiting() {
+    void* context = platform::currentGLContext();
+    if (!context)
+        return;
+    std::vector<CFFGLPlugin*> due;
+    {
+        std::lock_guard<std::mutex> guard(s_registryLock);
+        auto mine = std::stable_partition(
+            s_awaitingRelease.begin(), s_awaitingRelease.end(),
+            [context](const LiveInstance& waiting) { return waiting.context != context; });
+        for (auto it = mine; it != s_awaitingRelease.end(); ++it)
+            due.push_back(it->plugin);
+        s_awaitingRelease.erase(mine, s_awaitingRelease.end());
+    }
+    for (CFFGLPlugin* plugin : due) {
+        plugin->DeInitGL();
+        delete plugin;
+        ffglex::FFGLLog("plugMain: released the GL objects of an instance deinstantiated on "
+                        "another context");
+    }
+}
+
+// Codes whose work needs the instance's own context current.
+bool needsOwnContext(uint32_t code) {
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_RESIZE:
+    case FF_SET_PARAMETER:
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A call that would reach GL through another context's objects is refused before it does.
+// Without any context current, only the frame is refused: setting a value or the viewport
+// draws nothing, and hosts set values from threads without a context.
+bool wrongContext(uint32_t code, const LiveInstance& live) {
+    if (!needsOwnContext(code))
+        return false;
+    void* current = platform::currentGLContext();
+    if (current == live.context || (!current && code != FF_PROCESS_OPENGL))
+        return false;
+    ffglex::FFGLLog(("plugMain: call " + std::to_string(code) +
+                     " refused: the instance belongs to another GL context")
+                        .c_str());
+    return true;
 }
 
 FFMixed result(uint32_t value) {
@@ -58,6 +146,7 @@ template <typename Query> FFMixed floatResult(Query query) {
     return query(&value) ? ffMixedFromFloat(value) : result(FF_FAIL);
 }
 
+// The caller holds s_prototypeLock.
 bool ensurePrototype() {
     if (s_prototype)
         return true;
@@ -74,8 +163,11 @@ bool ensurePrototype() {
 }
 
 FFResult initialise() {
-    if (!ensurePrototype())
-        return FF_FAIL;
+    {
+        std::lock_guard<std::mutex> guard(s_prototypeLock);
+        if (!ensurePrototype())
+            return FF_FAIL;
+    }
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     if (FPMAININITIALISE callback = info->GetInitialiseCallback())
         return callback();
@@ -83,8 +175,11 @@ FFResult initialise() {
 }
 
 FFResult deinitialise() {
-    delete s_prototype;
-    s_prototype = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(s_prototypeLock);
+        delete s_prototype;
+        s_prototype = nullptr;
+    }
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     if (info)
         if (FPMAINDEINITIALISE callback = info->GetDeinitialiseCallback())
@@ -94,28 +189,39 @@ FFResult deinitialise() {
 
 FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
     // Without the host's context nothing GL can be made, nor the loader tried.
-    if (!viewport || !platform::currentGLContext() || !ensurePrototype())
+    void* context = platform::currentGLContext();
+    if (!viewport || !context)
         return result(FF_FAIL);
-    CFFGLPlugin* created = nullptr;
-    if (CFFGLPluginInfo::Current()->CreateInstance(&created) != FF_SUCCESS || !created) {
-        delete created;
-        return result(FF_FAIL);
-    }
-    std::unique_ptr<CFFGLPlugin> instance(created);
-    for (uint32_t i = 0; i < s_prototype->GetNumParams(); ++i) {
-        float defaultValue = 0.f;
-        s_prototype->GetParamDefault(i, &defaultValue);
-        if (instance->SetFloatParameter(i, defaultValue) != FF_SUCCESS)
+    std::unique_ptr<CFFGLPlugin> instance;
+    {
+        std::lock_guard<std::mutex> guard(s_prototypeLock);
+        if (!ensurePrototype())
             return result(FF_FAIL);
+        CFFGLPlugin* created = nullptr;
+        if (CFFGLPluginInfo::Current()->CreateInstance(&created) != FF_SUCCESS || !created) {
+            delete created;
+            return result(FF_FAIL);
+        }
+        instance.reset(created);
+        for (uint32_t i = 0; i < s_prototype->GetNumParams(); ++i) {
+            float defaultValue = 0.f;
+            s_prototype->GetParamDefault(i, &defaultValue);
+            if (instance->SetFloatParameter(i, defaultValue) != FF_SUCCESS)
+                return result(FF_FAIL);
+        }
     }
     if (!ffgl::LoadGLEntryPointsOnce())
         return result(FF_FAIL);
-    // Room for the new ID first, so that recording it cannot fail once GL objects exist.
-    s_liveInstances.reserve(s_liveInstances.size() + 1);
+    {
+        // Room for the new ID first, so that recording it cannot fail once GL objects exist.
+        std::lock_guard<std::mutex> guard(s_registryLock);
+        s_liveInstances.reserve(s_liveInstances.size() + 1);
+    }
     // A failed GL initialisation has already released what it made.
     if (instance->InitGL(viewport) != FF_SUCCESS)
         return result(FF_FAIL);
-    s_liveInstances.push_back(instance.get());
+    std::lock_guard<std::mutex> guard(s_registryLock);
+    s_liveInstances.push_back({instance.get(), context});
     return pointerResult(instance.release());
 }
 
@@ -152,6 +258,7 @@ FFMixed thumbnail(GetThumbnailStruct* query) {
 // Codes answered from the prototype's metadata, built on demand: hosts ask before any
 // initialise.
 FFMixed metadataCall(uint32_t code, FFMixed input) {
+    std::lock_guard<std::mutex> guard(s_prototypeLock);
     if (!ensurePrototype())
         return code == FF_GET_PARAMETER_NAME || code == FF_GET_PARAMETER_ELEMENT_NAME
                    ? textResult(nullptr)
@@ -217,9 +324,10 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
 
 // Codes that act on the instance the host passes.
 FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
-    CFFGLPlugin* instance = liveInstance(instanceID);
-    if (!instance)
+    LiveInstance live{};
+    if (!findLive(instanceID, &live) || wrongContext(code, live))
         return result(FF_FAIL);
+    CFFGLPlugin* instance = live.plugin;
     switch (code) {
     case FF_GET_PARAMETER_DISPLAY:
         return pointerResult(instance->GetParameterDisplay(input.UIntValue));
@@ -261,8 +369,19 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
         return result(instance->ProcessOpenGL(frame));
     }
     case FF_DEINSTANTIATE_GL: {
-        s_liveInstances.erase(
-            std::find(s_liveInstances.begin(), s_liveInstances.end(), instanceID));
+        if (!removeLive(instance))
+            return result(FF_FAIL);
+        // On another context its GL names would mean that context's objects: they wait for
+        // the next call on their own.
+        if (platform::currentGLContext() != live.context) {
+            {
+                std::lock_guard<std::mutex> guard(s_registryLock);
+                s_awaitingRelease.push_back(live);
+            }
+            ffglex::FFGLLog("plugMain: instance deinstantiated on another GL context; its GL "
+                            "objects are released at the next call on their own");
+            return result(FF_SUCCESS);
+        }
         FFResult released = instance->DeInitGL();
         delete instance;
         return result(released);
@@ -313,6 +432,16 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
 }
 
 FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_INSTANTIATE_GL:
+    case FF_DEINSTANTIATE_GL:
+    case FF_RESIZE:
+        releaseAwaiting();
+        break;
+    default:
+        break;
+    }
     switch (code) {
     case FF_GET_INFO:
     case FF_GET_EXTENDED_INFO: {
@@ -370,6 +499,6 @@ FF_EXPORT FFMixed FF_CALL plugMain(uint32_t functionCode, FFMixed inputValue, vo
 }
 
 FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback logCallback) {
-    s_logCallback = logCallback;
+    s_logCallback.store(logCallback);
 }
 }

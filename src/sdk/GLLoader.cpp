@@ -4,12 +4,15 @@
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/GL.h"
 
+#include <mutex>
 #include <string>
 
 namespace ffgl {
 
 namespace {
 enum class LoaderState { NotTried, Loaded, Failed };
+// Threads instantiating at once on contexts of their own wait for the one that loads.
+std::mutex s_loaderLock;
 LoaderState s_loaderState = LoaderState::NotTried;
 
 // The GL 4.1 core entry points the module draws with.
@@ -24,6 +27,7 @@ bool coreEntryPointsPresent() {
 } // namespace
 
 bool LoadGLEntryPointsOnce() {
+    std::lock_guard<std::mutex> guard(s_loaderLock);
     if (s_loaderState != LoaderState::NotTried)
         return s_loaderState == LoaderState::Loaded;
     // Without a context the loader cannot succeed; that says nothing about the host's

@@ -2,6 +2,7 @@
 // off, where it writes, what a line says, and that it stays idle when nobody asked for it.
 #include "GLContext.h"
 #include "HostTextures.h"
+#include "diagnostics/LineWriter.h"
 #include "diagnostics/PerfLog.h"
 #include "platform/Platform.h"
 #include "support/ScopedEnvironment.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -70,7 +72,9 @@ protected:
     }
     static double Seconds(int k) { return k * 0.125; }
 
+    // What the log file holds once the line writer's thread has written every queued line.
     std::vector<std::string> Lines() const {
+        EXPECT_TRUE(diagnostics::LineWriter::Flush(std::chrono::seconds(10)));
         std::vector<std::string> lines;
         std::ifstream file(folder / "perf.log", std::ios::binary);
         for (std::string line; std::getline(file, line);)

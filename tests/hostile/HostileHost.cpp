@@ -9,6 +9,8 @@
 // every instance is gone and each context holds the GL objects it held before the module came.
 // On a failure it prints the seed and the last calls and exits with 1.
 // With --host-profile NAME it instead calls as that host profile does (ProfileRun.h).
+// With --threads 2 two such runs go at once, each on a thread and contexts of its own, as a
+// host with several output windows calls; both must hold.
 #include "LiveGLObjects.h"
 #include "ProfileRun.h"
 
@@ -29,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,8 +67,10 @@ struct ContextSurfaces {
 
 class HostileRun {
 public:
-    HostileRun(const std::string& modulePath, uint64_t seed, int calls)
-        : modulePath(modulePath), seed(seed), calls(calls), random(seed) {}
+    // With `beside` another run shares the process: an ID this run gave up may be the other
+    // run's live instance, so it sends no stale IDs.
+    HostileRun(const std::string& modulePath, uint64_t seed, int calls, bool beside = false)
+        : modulePath(modulePath), seed(seed), calls(calls), beside(beside), random(seed) {}
 
     bool Run();
 
@@ -113,6 +118,7 @@ private:
     std::string modulePath;
     uint64_t seed;
     int calls;
+    bool beside;
     std::mt19937_64 random;
     int callNumber = 0;
     std::deque<std::string> lastCalls;
@@ -220,7 +226,7 @@ void* HostileRun::InstanceID(int* context) {
     case 0:
         return nullptr;
     case 1:
-        if (!staleIDs.empty())
+        if (!staleIDs.empty() && !beside)
             return staleIDs[Pick(static_cast<uint32_t>(staleIDs.size()))];
         return reinterpret_cast<void*>(uintptr_t{0x10});
     case 2:
@@ -772,6 +778,9 @@ int main(int argc, char** argv) {
     app.add_option("--seeds", seeds, "how many seeds, one after the other")
         ->check(CLI::PositiveNumber);
     app.add_option("--calls", calls, "calls per seed")->check(CLI::PositiveNumber);
+    int threads = 1;
+    app.add_option("--threads", threads, "runs at once, each on a thread of its own")
+        ->check(CLI::Range(1, 2));
     std::string profileName;
     app.add_option("--host-profile", profileName,
                    "call as this host profile does instead: " + hostkit::HostProfileNames());
@@ -783,14 +792,40 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (threads > 1 && profile) {
+        std::fprintf(stderr, "--threads and --host-profile do not combine\n");
+        return 2;
+    }
+    // The host's own GL entry points are loaded once, before any thread starts.
+    std::unique_ptr<hostkit::GLContext> first;
+    if (threads > 1) {
+        std::string error;
+        if (!(first = hostkit::GLContext::Create(&error))) {
+            std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+            return 1;
+        }
+        first->ReleaseCurrent();
+    }
+
     for (int i = 0; i < seeds; ++i) {
         uint64_t seed = firstSeed + static_cast<uint64_t>(i);
-        if (profile ? !hostile::RunProfile(modulePath, *profile, seed, calls)
-                    : !HostileRun(modulePath, seed, calls).Run())
+        if (threads > 1) {
+            // The second run's seed lies far from any the first runs take.
+            bool held[2] = {};
+            std::thread other(
+                [&] { held[1] = HostileRun(modulePath, seed + 1000, calls, true).Run(); });
+            held[0] = HostileRun(modulePath, seed, calls, true).Run();
+            other.join();
+            if (!held[0] || !held[1])
+                return 1;
+        } else if (profile ? !hostile::RunProfile(modulePath, *profile, seed, calls)
+                           : !HostileRun(modulePath, seed, calls).Run()) {
             return 1;
-        std::printf("seed %llu%s%s: %d calls, every check held\n",
+        }
+        std::printf("seed %llu%s%s%s: %d calls, every check held\n",
                     static_cast<unsigned long long>(seed), profile ? ", host profile " : "",
-                    profile ? profile->name : "", calls);
+                    profile ? profile->name : "", threads > 1 ? ", two threads at once" : "",
+                    calls);
         std::fflush(stdout);
     }
     return 0;
