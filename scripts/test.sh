@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the default preset and runs the whole test suite on a headless Mesa context.
+# Builds a preset (default unless one is named) and runs its tests on a headless Mesa context.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

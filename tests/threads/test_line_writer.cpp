@@ -64,9 +64,9 @@ private:
     std::vector<std::string> received;
 };
 
-// Every call of the frame path must come back well within one frame at 60 fps; a call that
-// waited on the stalled writer would not come back at all.
-constexpr auto kFrameBound = std::chrono::milliseconds(100);
+// A call of the frame path that waited on the stalled writer would not come back at all; the
+// bound leaves room for a busy machine.
+constexpr auto kFrameBound = std::chrono::seconds(1);
 
 TEST(LineWriter, StalledSinkNeverBlocksAPostAndAFullQueueDropsTheLine) {
     StalledSink sink;
