@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,14 @@ FFMixed pointerResult(const void* pointer) {
 
 // Hosts read the answers to 5, 33, 35 and 44 as text straight away, some after checking only
 // for null: where there is nothing to give they get a null pointer, never the failure value.
+// The prototype's names, copied once into storage that lives as long as the module: another
+// thread's deinitialise may delete the prototype while a host still reads a name it was given.
+// The caller holds s_prototypeLock; the names are few and fixed, so the set stays small.
+const char* lastingText(const char* text) {
+    static std::set<std::string> texts;
+    return text ? texts.insert(text).first->c_str() : nullptr;
+}
+
 FFMixed textResult(const char* text) {
     return ffMixedFromPointer(text);
 }
@@ -270,7 +279,7 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
     case FF_GET_NUM_PARAMETERS:
         return result(proto.GetNumParams());
     case FF_GET_PARAMETER_NAME:
-        return textResult(proto.GetParamName(index));
+        return textResult(lastingText(proto.GetParamName(index)));
     case FF_GET_PARAMETER_DEFAULT:
         return floatResult([&](float* value) { return proto.GetParamDefault(index, value); });
     case FF_GET_PARAMETER_TYPE: {
@@ -285,9 +294,9 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
     }
     case FF_GET_PARAMETER_ELEMENT_NAME: {
         auto* query = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
-        return textResult(
+        return textResult(lastingText(
             query ? proto.GetParamElementName(query->ParameterNumber, query->ElementNumber)
-                  : nullptr);
+                  : nullptr));
     }
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
         auto* query = static_cast<const GetParameterElementValueStruct*>(input.PointerValue);

@@ -796,12 +796,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--threads and --host-profile do not combine\n");
         return 2;
     }
-    // The host's own GL entry points are loaded once, before any thread starts.
+    // The host's own GL entry points and the module are loaded once, before any thread
+    // starts, as a host loads its plugins before it opens its output windows.
     std::unique_ptr<hostkit::GLContext> first;
+    std::unique_ptr<hostkit::Module> loaded;
     if (threads > 1) {
         std::string error;
-        if (!(first = hostkit::GLContext::Create(&error))) {
-            std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+        if (!(first = hostkit::GLContext::Create(&error)) ||
+            !(loaded = hostkit::Module::Load(modulePath, &error))) {
+            std::fprintf(stderr, "cannot set up the host: %s\n", error.c_str());
             return 1;
         }
         first->ReleaseCurrent();
