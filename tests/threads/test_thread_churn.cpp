@@ -180,6 +180,7 @@ TEST(ThreadChurn, TwoContextsOnTwoThreadsNeverRefuseALiveCall) {
                                  std::ref(overlap[w]), std::ref(start), std::ref(results[w]));
     for (std::thread& window : windows)
         window.join();
+    EXPECT_TRUE(hostkit::Host(*module).Deinitialise());
 
     for (int w = 0; w < 2; ++w) {
         EXPECT_EQ(results[w].refused, 0) << "window " << w;

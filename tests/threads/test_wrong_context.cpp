@@ -63,6 +63,7 @@ protected:
             sides[c].input.Release();
             sides[c].output.Release();
         }
+        EXPECT_TRUE(host->Deinitialise());
         host.reset();
         module.reset();
     }
