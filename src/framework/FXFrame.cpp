@@ -112,10 +112,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         ParamValue(fx::params::kMaterial, 0.f), ParamValue(fx::params::kDebris, 0.f), autoMaterial);
     const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
-        debrisActive ? debris.CaptureTarget()
-                     : renderScale.Acquire(scale, internal, [this](ffglex::FFGLShader& program) {
-                           return BuildCopyProgram(program);
-                       });
+        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
     RunMainPass(frame, glState, input, mainTarget, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlitSlot);
     if (!debrisActive)
