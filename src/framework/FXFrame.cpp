@@ -15,7 +15,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         !hostFrame->inputTextures[0])
         return FF_FAIL;
     const FFGLTextureStruct& hostTexture = *hostFrame->inputTextures[0];
-    // Given back, whatever the passes bound, when the frame returns.
+    // The host's picture; its whole GL state is given back when the frame call returns.
     const fx::FrameGLState glState;
 
     GLint maxTextureSize = 0;

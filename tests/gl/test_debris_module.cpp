@@ -163,9 +163,10 @@ TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
     }
     std::sort(steady.begin(), steady.end());
     const double median = steady[steady.size() / 2];
-    const double worst = *std::max_element(switches.begin(), switches.end());
-    std::printf("material switch frames: worst %.1f ms, median frame %.1f ms, ratio %.2f\n", worst,
-                median, worst / median);
+    const auto worst = std::max_element(switches.begin(), switches.end());
+    std::printf("material switch frames: worst %.1f ms (option %d), median frame %.1f ms, "
+                "ratio %.2f\n",
+                *worst, static_cast<int>(worst - switches.begin()) + 1, median, *worst / median);
 }
 
 // Pieces stand still while debris is off: an instance switched off for a few frames and on
