@@ -53,10 +53,15 @@ std::string DebrisRenderPass::BinText() {
 
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
-    return program.Compile(fx::kPassThroughVertex, WalkText(-1)) &&
-           plainProgram.Compile(fx::kPassThroughVertex, PlainText()) &&
-           binProgram.Compile(fx::kPassThroughVertex, BinText()) &&
-           bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
+    const bool built = program.Compile(fx::kPassThroughVertex, WalkText(-1)) &&
+                       plainProgram.Compile(fx::kPassThroughVertex, PlainText()) &&
+                       binProgram.Compile(fx::kPassThroughVertex, BinText()) &&
+                       bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
+    // Every shape's walk now, so that choosing a material during the show never waits for a
+    // compile: in the driver's background where it has one, else here.
+    for (int shape = 0; built && walk == Walk::PerShape && shape < kShapePrograms; ++shape)
+        shapeFailed[shape] = !shapePrograms[shape].Request(fx::kPassThroughVertex, WalkText(shape));
+    return built;
 }
 
 BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {
@@ -99,12 +104,16 @@ ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
     if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
         return program;
     ffglex::FFGLShader& walk = shapePrograms[shape];
-    if (!walk.IsReady() && !walk.Compile(fx::kPassThroughVertex, WalkText(shape))) {
-        walk.FreeGLResources();
-        shapeFailed[shape] = true;
+    switch (walk.Poll()) {
+    case ffglex::ProgramState::Ready:
+        return walk;
+    case ffglex::ProgramState::Building:
         return program;
+    case ffglex::ProgramState::Failed:
+        break;
     }
-    return walk;
+    shapeFailed[shape] = true;
+    return program;
 }
 
 void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {

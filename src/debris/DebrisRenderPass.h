@@ -69,7 +69,8 @@ public:
     static std::string PlainText();
     static std::string BinText();
 
-    // The general walk, the plain program, the bin program and the bin target.
+    // The general walk, the plain program, the bin program and the bin target; for PerShape
+    // also requests every shape's walk, which Run uses once it is ready.
     bool Build(Walk walk = Walk::PerShape);
     void Release();
     bool Built() const {
@@ -83,8 +84,8 @@ public:
     void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    // The walk for the current shape, built on its first use; the general walk where that
-    // fails or for a shape outside the table.
+    // The walk for the current shape once its build is done; the general walk, which draws the
+    // same pixels, while it is building, where it failed and for a shape outside the table.
     ffglex::FFGLShader& WalkProgram(int shape);
 
     ffglex::FFGLShader program; // the tiles that pieces reach, any shape

@@ -25,18 +25,16 @@ DebrisLook LookOf(const DebrisMaterial& m) {
 }
 } // namespace
 
+bool DebrisStage::Create() {
+    setupFailed = !(simulation.Build() && atlasPass.Build() && renderPass.Build());
+    if (setupFailed)
+        ReleasePrograms();
+    return !setupFailed;
+}
+
 bool DebrisStage::Setup(int width, int height) {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !ProgramsReady())
         return false;
-    if (!ProgramsReady()) {
-        if (setupFailed)
-            return false;
-        if (!BuildPrograms()) {
-            ReleasePrograms();
-            setupFailed = true;
-            return false;
-        }
-    }
     if (!pool::Acquire(capture, width, height))
         return false;
     const Size size{width, height};
@@ -116,10 +114,6 @@ void DebrisStage::Release() {
 
 bool DebrisStage::ProgramsReady() const {
     return simulation.IsReady() && atlasPass.Built() && renderPass.Built();
-}
-
-bool DebrisStage::BuildPrograms() {
-    return simulation.Build() && atlasPass.Build() && renderPass.Build();
 }
 
 void DebrisStage::ReleasePrograms() {

@@ -32,10 +32,14 @@ struct DebrisFrame {
 
 class DebrisStage {
 public:
-    // Called in every frame in which debris would be on, with the internal render size:
-    // builds the programs once per GL context, takes the capture target of this size from the
-    // pool, and creates the state and atlas targets, all ten cleared together. False: no debris
-    // in this frame (tried again on the next, except after a failed build).
+    // GL initialisation: builds the programs, every shape's walk included, so that no frame
+    // waits for a compile. False: no debris until the next GL initialisation.
+    bool Create();
+
+    // Called in every frame in which debris would be on, with the internal render size: takes
+    // the capture target of this size from the pool and creates the state and atlas targets,
+    // all ten cleared together. False: no debris in this frame (tried again on the next, except
+    // without programs).
     bool Setup(int width, int height);
 
     // The target the main pass draws into while debris runs; valid after a successful Setup.
@@ -60,7 +64,6 @@ public:
 
 private:
     bool ProgramsReady() const;
-    bool BuildPrograms();
     void ReleasePrograms();
     bool TargetsExist() const;
     bool CreateTargets();

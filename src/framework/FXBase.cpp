@@ -48,8 +48,12 @@ float FXBase::ParamValue(const char* name, float fallback) const {
 }
 
 // The pre and state variants compile like the effect itself: standard header, parameter
-// uniforms and the effect's vertex shader.
+// uniforms and the effect's vertex shader. Every program a frame may need is built here, so
+// that no frame waits for a compile; the optional ones (the render-scale copy, the debris
+// programs) leave their stage off when they fail.
 FFResult FXBase::Init() {
+    renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
+    debris.Create();
     const bool built =
         maskField.Create() && (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),

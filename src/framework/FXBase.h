@@ -50,7 +50,7 @@ protected:
     // relief it leaves out are all idle, otherwise the full one (`shader`).
     ffglex::FFGLShader& MainProgram();
 
-    // Builds the plain copy program of the render-scale blit.
+    // Builds the plain copy program of the render-scale blit, at GL initialisation.
     virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
 
     fx::FXConfig config;

@@ -15,7 +15,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         !hostFrame->inputTextures[0])
         return FF_FAIL;
     const FFGLTextureStruct& hostTexture = *hostFrame->inputTextures[0];
-    // Given back, whatever the passes bound, when the frame returns.
+    // The host's picture; its whole GL state is given back when the frame call returns.
     const fx::FrameGLState glState;
 
     GLint maxTextureSize = 0;
@@ -112,10 +112,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         ParamValue(fx::params::kMaterial, 0.f), ParamValue(fx::params::kDebris, 0.f), autoMaterial);
     const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
-        debrisActive ? debris.CaptureTarget()
-                     : renderScale.Acquire(scale, internal, [this](ffglex::FFGLShader& program) {
-                           return BuildCopyProgram(program);
-                       });
+        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
     RunMainPass(frame, glState, input, mainTarget, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlitSlot);
     if (!debrisActive)

@@ -1,7 +1,5 @@
 #include "framework/FrameGLState.h"
 
-#include "framework/TextureUnits.h"
-
 namespace fx {
 
 FrameGLState::FrameGLState() {
@@ -10,20 +8,6 @@ FrameGLState::FrameGLState() {
     GLint box[4] = {};
     glGetIntegerv(GL_VIEWPORT, box);
     viewport = {box[0], box[1], box[2], box[3]};
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-}
-
-FrameGLState::~FrameGLState() {
-    for (GLuint unit = 0; unit < kFrameworkUnitCount; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(static_cast<GLenum>(activeUnit));
-    glUseProgram(static_cast<GLuint>(program));
-    BindHostTarget();
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }
 
 void FrameGLState::BindHostTarget() const {

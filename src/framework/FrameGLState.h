@@ -1,7 +1,7 @@
 #pragma once
-// The frame's one rule for GL state: the frame entry records what it must give back when it
-// starts and gives it all back once when it ends; passes in between bind what they need and
-// restore nothing.
+// The host's picture as the frame found it: the framebuffers and viewport a draw into the host's
+// picture binds again. The host's whole GL state is recorded and given back by the SDK around
+// the frame call (ffglex::GLStateBackup); passes bind what they need and restore nothing.
 #include "sdk/ffglex/GL.h"
 
 namespace fx {
@@ -13,10 +13,8 @@ struct Viewport {
 
 class FrameGLState {
 public:
-    // Records the host's framebuffers, viewport, program, active unit and clear colour.
+    // Reads the host's framebuffers and viewport.
     FrameGLState();
-    // Unbinds the framework's texture units and gives back everything recorded.
-    ~FrameGLState();
     FrameGLState(const FrameGLState&) = delete;
     FrameGLState& operator=(const FrameGLState&) = delete;
 
@@ -28,9 +26,6 @@ private:
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;
     Viewport viewport;
-    GLint program = 0;
-    GLint activeUnit = GL_TEXTURE0;
-    GLfloat clearColour[4] = {};
 };
 
 } // namespace fx

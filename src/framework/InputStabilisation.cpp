@@ -13,13 +13,14 @@ InputStabilisation::InputStabilisation() {
 }
 
 bool InputStabilisation::Create() {
+    if (!trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS)))
+        trailProgram.FreeGLResources();
     return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS));
 }
 
 void InputStabilisation::Release() {
     stabiliseProgram.FreeGLResources();
     trailProgram.FreeGLResources();
-    trailProgramFailed = false;
     history.Release();
     trail.Release();
     size = {};
@@ -85,8 +86,6 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
 
 void InputStabilisation::RunRevealTrail(const FrameValues& frame,
                                         const InputStabilisationSettings& settings) {
-    if (!trailProgram.IsReady() && !trailProgramFailed)
-        trailProgramFailed = !trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS));
     if (!trailProgram.IsReady())
         return;
     if (!trail.member[0].Exists()) {

@@ -20,7 +20,8 @@ class InputStabilisation {
 public:
     InputStabilisation();
 
-    // The stabiliser program, at GL initialisation; the trail program is built on first need.
+    // The stabiliser and trail programs, at GL initialisation. Without the trail program (not
+    // tried again until Release) the reveal trail does not run.
     bool Create();
     // Programs and targets; the warm-up counters stay.
     void Release();
@@ -39,7 +40,6 @@ private:
 
     ffglex::FFGLShader stabiliseProgram;
     ffglex::FFGLShader trailProgram;
-    bool trailProgramFailed = false;
     Size size;
     PingPong history;
     PingPong trail;

@@ -4,20 +4,21 @@
 
 namespace fx {
 
+void RenderScalePass::Create(const BuildCopyProgram& buildCopyProgram) {
+    if (!buildCopyProgram(copyProgram))
+        copyProgram.FreeGLResources();
+}
+
 void RenderScalePass::Release() {
     copyProgram.FreeGLResources();
-    copyProgramFailed = false;
     pool::Release(target);
     size = {};
 }
 
-const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& internal,
-                                                const BuildCopyProgram& buildCopyProgram) {
+const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& internal) {
     size = {};
     if (scale >= 0.999f)
         return nullptr;
-    if (!copyProgram.IsReady() && !copyProgramFailed)
-        copyProgramFailed = !buildCopyProgram(copyProgram);
     if (!copyProgram.IsReady() || !pool::Acquire(target, internal.width, internal.height))
         return nullptr;
     size = internal;

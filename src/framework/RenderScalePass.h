@@ -12,19 +12,19 @@ class RenderScalePass {
 public:
     using BuildCopyProgram = std::function<bool(ffglex::FFGLShader&)>;
 
+    // GL initialisation: the copy program of the blit; a failure is not tried again until
+    // Release, and every scale then draws at full size.
+    void Create(const BuildCopyProgram& buildCopyProgram);
     void Release();
 
     // The target the main pass draws into at this scale, or null for the host's framebuffer:
-    // full scale, no copy program (built on first need, not retried after a failure until
-    // Release) or no pooled target.
-    const ffglex::FFGLFBO* Acquire(float scale, const Size& internal,
-                                   const BuildCopyProgram& buildCopyProgram);
+    // full scale, no copy program or no pooled target.
+    const ffglex::FFGLFBO* Acquire(float scale, const Size& internal);
     // Upsamples the acquired target into the host's framebuffer, if the main pass drew there.
     void Blit(const FrameValues& frame, const FrameGLState& glState);
 
 private:
     ffglex::FFGLShader copyProgram;
-    bool copyProgramFailed = false;
     PoolHandle target;
     Size size; // 0 x 0 when the frame draws at full size
 };

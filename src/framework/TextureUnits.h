@@ -1,6 +1,7 @@
 #pragma once
 // The fixed texture units of the effect program and its pre and state variants.
 #include "sdk/ffglex/FFGLShader.h"
+#include "sdk/ffglex/GLStateBackup.h"
 
 namespace fx {
 
@@ -16,8 +17,10 @@ enum TextureUnit : GLuint {
     kInertiaFieldUnit = 15,
 };
 
-// Every unit a pass of the framework may bind; the frame unbinds them all when it ends.
+// Every unit a pass of the framework may bind; the host's textures and samplers on all of them
+// are given back when the frame call returns.
 constexpr GLuint kFrameworkUnitCount = 16;
+static_assert(kFrameworkUnitCount <= ffglex::GLStateBackup::kUnits);
 
 // Binds the texture on the unit and points the program's sampler at it. The program must be
 // in use; the unit stays bound until the frame gives its state back.

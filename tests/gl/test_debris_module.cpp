@@ -6,7 +6,9 @@
 #include "support/ModuleFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,47 @@ TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
                                 Frame(stillPlain, pose, n * kFrameTime)),
                   1.5f / 255.f);
     }
+}
+
+// Names of the live program objects on the current context, in ascending order.
+std::vector<GLuint> ProgramNames() {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name <= 512; ++name)
+        if (glIsProgram(name))
+            names.push_back(name);
+    return names;
+}
+
+// Choosing a material mid-show must not hold the frame for a compile: every program the debris
+// draws with exists from instantiation on, so the first frame of each material (and of debris
+// itself) creates none. The switch frames' times against the median are printed, not asserted.
+TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
+    void* instance = NewInstance(kNone);
+    Dance(instance, 0, 3);
+    std::vector<double> steady, switches;
+    auto timedFrame = [&](int n) {
+        const hostkit::Image image = zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime);
+        const auto start = std::chrono::steady_clock::now();
+        Frame(instance, image, n * kFrameTime);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    int n = 3;
+    for (int option = 1; option <= 11; ++option) {
+        SCOPED_TRACE("Material option " + std::to_string(option));
+        const std::vector<GLuint> before = ProgramNames();
+        Set(instance, "Material", static_cast<float>(option));
+        switches.push_back(timedFrame(n++));
+        EXPECT_EQ(ProgramNames(), before);
+        for (int k = 0; k < 3; ++k)
+            steady.push_back(timedFrame(n++));
+    }
+    std::sort(steady.begin(), steady.end());
+    const double median = steady[steady.size() / 2];
+    const auto worst = std::max_element(switches.begin(), switches.end());
+    std::printf("material switch frames: worst %.1f ms (option %d), median frame %.1f ms, "
+                "ratio %.2f\n",
+                *worst, static_cast<int>(worst - switches.begin()) + 1, median, *worst / median);
 }
 
 // Pieces stand still while debris is off: an instance switched off for a few frames and on

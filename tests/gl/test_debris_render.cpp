@@ -1,6 +1,7 @@
 // The debris render pass on real pixels: its picture of hand-made scenes is compared with the
 // pass's formulas computed here (support/DebrisModel) and with direct expectations for the
 // layering, the glow, the contact shadow and the blinking of digital pieces.
+#include "sdk/ffglex/ProgramCache.h"
 #include "support/DebrisFixture.h"
 
 #include <algorithm>
@@ -361,9 +362,12 @@ TEST_P(DebrisShapes, MatchTheFormulasAndComposeValidPremultipliedColour) {
 // Walking only the pieces binned to each pixel's screen tile, with the program built for the
 // material's shape, draws exactly what walking all 96 with the program for every shape draws:
 // random states of every material, with pieces alive and dead, near and far, fast and at rest,
-// on and off the frame and down on the floor where they cast the contact shadow.
+// on and off the frame and down on the floor where they cast the contact shadow. The shape's
+// program was requested when the pass was built: drawing starts no build and waits for none.
 TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
     const int w = 160, h = 90;
+    const int builds = ffglex::ProgramCache::Builds();
+    const int blockingBuilds = ffglex::ProgramCache::BlockingBuilds();
     std::mt19937 random(1234u + static_cast<unsigned>(GetParam().look.mShape) * 77u +
                         static_cast<unsigned>(GetParam().look.mLife * 10.f));
     auto uniform = [&random](float lo, float hi) {
@@ -405,6 +409,8 @@ TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
         drawnScenes += touched > 50;
     }
     EXPECT_GE(drawnScenes, 3) << "the random pieces should be plainly visible";
+    EXPECT_EQ(ffglex::ProgramCache::Builds(), builds);
+    EXPECT_EQ(ffglex::ProgramCache::BlockingBuilds(), blockingBuilds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, DebrisShapes, ::testing::ValuesIn(kMaterials),

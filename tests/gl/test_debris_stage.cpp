@@ -84,6 +84,9 @@ protected:
 
 TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) {
     DebrisStage a, b;
+    EXPECT_FALSE(a.Setup(64, 36)); // no programs yet
+    ASSERT_TRUE(a.Create());
+    ASSERT_TRUE(b.Create());
     EXPECT_FALSE(a.Setup(0, 36));
     EXPECT_FALSE(a.Setup(64, -1));
     EXPECT_EQ(a.CaptureTarget(), nullptr);
@@ -126,6 +129,7 @@ TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) 
 
 TEST_F(DebrisStageTest, ResizeMovesOnlyTheCaptureTargetAndThePiecesFlyOn) {
     DebrisStage stage;
+    ASSERT_TRUE(stage.Create());
     ASSERT_TRUE(stage.Setup(64, 36));
     Launch(stage);
     RunFrame(stage, 1.f / 60.f);
@@ -149,6 +153,7 @@ TEST_F(DebrisStageTest, ResizeMovesOnlyTheCaptureTargetAndThePiecesFlyOn) {
 
 TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex) {
     DebrisStage stage;
+    ASSERT_TRUE(stage.Create());
     ASSERT_TRUE(stage.Setup(64, 36));
     for (int n = 0; n < 3; ++n)
         RunFrame(stage, 0.05f);
@@ -166,7 +171,10 @@ TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex
     EXPECT_EQ(stage.FrameCounter(), 3);
     EXPECT_EQ(stage.CurrentIndex(), 1);
 
-    // The next debris frame builds and clears everything again.
+    // The next GL initialisation builds the programs again, and the next debris frame clears
+    // the targets.
+    EXPECT_FALSE(stage.Setup(64, 36));
+    ASSERT_TRUE(stage.Create());
     ASSERT_TRUE(stage.Setup(64, 36));
     for (float v : CurrentState(stage, 1))
         ASSERT_EQ(v, 0.f);
@@ -175,6 +183,7 @@ TEST_F(DebrisStageTest, TeardownReleasesTheResourcesAndKeepsClockCounterAndIndex
 
 TEST_F(DebrisStageTest, ClockWrapsAt4096Seconds) {
     DebrisStage stage;
+    ASSERT_TRUE(stage.Create());
     ASSERT_TRUE(stage.Setup(64, 36));
     RunFrame(stage, 4000.f);
     RunFrame(stage, 100.f);

@@ -1,6 +1,7 @@
 // Render scale and the shared target pool, through the probe effect and directly.
 #include "framework/SharedTargetPool.h"
 #include "support/ProbeFixture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cmath>
 
@@ -56,12 +57,12 @@ TEST_F(RenderScale, ReducedPictureIsUpsampledFromTheInternalSize) {
 }
 
 TEST_F(RenderScale, WithoutTheCopyProgramEveryScaleDrawsAtFullSize) {
+    ScopedVariable breakCopy("ZYTH_PROBE_BREAK_COPY", "1");
     Start(64, 36);
     Set("Probe", kProbeSizes);
-    Set("Break_Copy", 1.f);
     Set("Render_Scale", 3);
     ExpectDrawnAt(Frame(input), 64, 36);
-    Set("Break_Copy", 0.f); // not tried again until GL teardown
+    breakCopy.Set(nullptr); // not tried again until GL teardown
     ExpectDrawnAt(Frame(input), 64, 36);
 }
 

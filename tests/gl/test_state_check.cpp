@@ -1,6 +1,6 @@
 // The host's GL state check on its own: each way a plugin can leave the state, done by hand
-// between the check's two looks, must be named; the host's own pending error must be found
-// there and taken, and its loss or replacement named.
+// between the check's two looks, must be named, whatever state the host had; the host's own
+// pending error must be found there and taken, and its loss or replacement named.
 #include "support/GLSuiteTest.h"
 
 #include "GLStateCheck.h"
@@ -16,24 +16,50 @@ const hostkit::CallRecord kCall{17, nullptr, "process"};
 struct Departure {
     const char* what;
     std::function<void()> leave, restore;
-    const char* named;
+    std::vector<std::string> named;
 };
 
 const Departure kDepartures[] = {
-    {"front face", [] { glFrontFace(GL_CW); }, [] { glFrontFace(GL_CCW); },
-     "front face not counter-clockwise"},
-    {"depth writes", [] { glDepthMask(GL_FALSE); }, [] { glDepthMask(GL_TRUE); },
-     "depth writes left off"},
-    {"depth function", [] { glDepthFunc(GL_LEQUAL); }, [] { glDepthFunc(GL_LESS); },
-     "depth function not GL_LESS"},
-    {"colour mask", [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
+    {"front face", [] { glFrontFace(GL_CW); }, [] { glFrontFace(GL_CCW); }, {"front face changed"}},
+    {"depth writes",
+     [] { glDepthMask(GL_FALSE); },
+     [] { glDepthMask(GL_TRUE); },
+     {"depth writes changed"}},
+    {"depth function",
+     [] { glDepthFunc(GL_LEQUAL); },
+     [] { glDepthFunc(GL_LESS); },
+     {"depth function changed"}},
+    {"colour mask",
+     [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
      [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); },
-     "colour writes masked on draw buffers 0, 1, 2, 3, 4, 5, 6, 7"},
-    {"one buffer's colour mask", [] { glColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE); },
+     {"colour mask of draw buffer 0 changed", "colour mask of draw buffer 1 changed",
+      "colour mask of draw buffer 2 changed", "colour mask of draw buffer 3 changed",
+      "colour mask of draw buffer 4 changed", "colour mask of draw buffer 5 changed",
+      "colour mask of draw buffer 6 changed", "colour mask of draw buffer 7 changed"}},
+    {"one buffer's colour mask",
+     [] { glColorMaski(1, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE); },
      [] { glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); },
-     "colour writes masked on draw buffer 1"},
-    {"an error of the plugin's", [] { glEnable(0xFFFF); }, [] {},
-     "GL error GL_INVALID_ENUM raised"},
+     {"colour mask of draw buffer 1 changed"}},
+    {"scissor test",
+     [] { glEnable(GL_SCISSOR_TEST); },
+     [] { glDisable(GL_SCISSOR_TEST); },
+     {"scissor test changed"}},
+    {"clip distance",
+     [] { glEnable(GL_CLIP_DISTANCE0 + 7); },
+     [] { glDisable(GL_CLIP_DISTANCE0 + 7); },
+     {"clip distance 7 changed"}},
+    {"unpack alignment",
+     [] { glPixelStorei(GL_UNPACK_ALIGNMENT, 1); },
+     [] { glPixelStorei(GL_UNPACK_ALIGNMENT, 4); },
+     {"unpack alignment changed"}},
+    {"active unit",
+     [] { glActiveTexture(GL_TEXTURE5); },
+     [] { glActiveTexture(GL_TEXTURE0); },
+     {"active texture unit changed"}},
+    {"an error of the plugin's",
+     [] { glEnable(0xFFFF); },
+     [] {},
+     {"GL error GL_INVALID_ENUM raised"}},
 };
 
 class StateCheck : public testing_support::GLSuiteTest {
@@ -54,14 +80,46 @@ protected:
     }
 };
 
-TEST_F(StateCheck, NamesEachDepartureFromTheDefaultState) {
+TEST_F(StateCheck, NamesEachDepartureFromTheHostsState) {
     ASSERT_EQ(Check([] {}), std::vector<std::string>{});
     for (const Departure& d : kDepartures) {
         SCOPED_TRACE(d.what);
-        EXPECT_EQ(Check(d.leave), std::vector<std::string>{d.named});
+        EXPECT_EQ(Check(d.leave), d.named);
         d.restore();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+// A host's own odd state is the state to give back: kept, it is not named; put back to the
+// default, it is.
+TEST_F(StateCheck, TheHostsOwnStateIsWhatMustComeBack) {
+    GLuint texture = 0, sampler = 0, buffer = 0;
+    glGenTextures(1, &texture);
+    glGenSamplers(1, &sampler);
+    glGenBuffers(1, &buffer);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(3, sampler);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glEnable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    EXPECT_EQ(Check([] {}), std::vector<std::string>{});
+    EXPECT_EQ(Check([] {
+                  glActiveTexture(GL_TEXTURE0);
+                  glBindTexture(GL_TEXTURE_2D, 0);
+                  glBindSampler(3, 0);
+                  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+                  glDisable(GL_BLEND);
+                  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+              }),
+              (std::vector<std::string>{"pixel-unpack buffer changed", "blending changed",
+                                        "polygon mode changed", "active texture unit changed",
+                                        "sampler object on unit 3 changed"}));
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &texture);
+    glDeleteSamplers(1, &sampler);
+    glDeleteBuffers(1, &buffer);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(StateCheck, TheHostsPendingErrorMustBeLeftForTheHost) {

@@ -4,6 +4,7 @@
 #include "framework/FXBase.h"
 #include "sdk/FFGLPluginInfo.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -35,13 +36,13 @@ public:
     ProbeEffect() {
         AddParam(ffglqs::ParamOption::Create("Probe", {"Mask Field", "Physics", "Sizes", "Input",
                                                        "Motion Field", "Reveal Field", "Green"}));
-        AddParam(ffglqs::ParamRange::Create("Break_Copy", 0.f));
         SetupFramework(kProbeShader, false, 0, 0);
     }
 
 protected:
+    // The copy program is built at GL initialisation, before a host can set a parameter.
     bool BuildCopyProgram(ffglex::FFGLShader& program) override {
-        return ParamValue("Break_Copy", 0.f) < 0.5f && FXBase::BuildCopyProgram(program);
+        return !std::getenv("ZYTH_PROBE_BREAK_COPY") && FXBase::BuildCopyProgram(program);
     }
 };
 

@@ -7,18 +7,12 @@
 namespace hostkit {
 
 namespace {
-GLint integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-struct BindingQuery {
-    GLenum query;
+struct Query {
+    GLenum name;
     const char* what;
 };
 
-const BindingQuery kBufferBindings[] = {
+const Query kBufferBindings[] = {
     {GL_ARRAY_BUFFER_BINDING, "array buffer"},
     {GL_ELEMENT_ARRAY_BUFFER_BINDING, "element buffer"},
     {GL_UNIFORM_BUFFER_BINDING, "uniform buffer"},
@@ -29,16 +23,92 @@ const BindingQuery kBufferBindings[] = {
     {GL_COPY_READ_BUFFER_BINDING, "copy-read buffer"},
     {GL_COPY_WRITE_BUFFER_BINDING, "copy-write buffer"},
     {GL_TEXTURE_BUFFER_BINDING, "texture buffer"},
+    {GL_VERTEX_ARRAY_BINDING, "vertex array"},
+    {GL_TRANSFORM_FEEDBACK_BINDING, "transform feedback object"},
+    {GL_CURRENT_PROGRAM, "program in use"},
+    {GL_DRAW_FRAMEBUFFER_BINDING, "draw framebuffer"},
+    {GL_READ_FRAMEBUFFER_BINDING, "read framebuffer"},
+    {GL_RENDERBUFFER_BINDING, "renderbuffer"},
 };
 
-const BindingQuery kTextureBindings[] = {
-    {GL_TEXTURE_BINDING_1D, "1D"},
-    {GL_TEXTURE_BINDING_2D, "2D"},
-    {GL_TEXTURE_BINDING_3D, "3D"},
-    {GL_TEXTURE_BINDING_RECTANGLE, "rectangle"},
-    {GL_TEXTURE_BINDING_CUBE_MAP, "cube map"},
-    {GL_TEXTURE_BINDING_2D_ARRAY, "2D array"},
-    {GL_TEXTURE_BINDING_BUFFER, "buffer"},
+const Query kTextureBindings[] = {
+    {GL_TEXTURE_BINDING_1D, "1D texture"},
+    {GL_TEXTURE_BINDING_2D, "2D texture"},
+    {GL_TEXTURE_BINDING_3D, "3D texture"},
+    {GL_TEXTURE_BINDING_RECTANGLE, "rectangle texture"},
+    {GL_TEXTURE_BINDING_CUBE_MAP, "cube map texture"},
+    {GL_TEXTURE_BINDING_2D_ARRAY, "2D array texture"},
+    {GL_TEXTURE_BINDING_BUFFER, "buffer texture"},
+    {GL_SAMPLER_BINDING, "sampler object"},
+};
+
+const Query kCapabilities[] = {
+    {GL_BLEND, "blending"},
+    {GL_CULL_FACE, "face culling"},
+    {GL_DEPTH_TEST, "depth test"},
+    {GL_STENCIL_TEST, "stencil test"},
+    {GL_SCISSOR_TEST, "scissor test"},
+    {GL_COLOR_LOGIC_OP, "logic op"},
+    {GL_RASTERIZER_DISCARD, "rasterizer discard"},
+    {GL_POLYGON_OFFSET_FILL, "polygon offset"},
+    {GL_POLYGON_SMOOTH, "polygon smoothing"},
+    {GL_LINE_SMOOTH, "line smoothing"},
+    {GL_MULTISAMPLE, "multisampling"},
+    {GL_SAMPLE_ALPHA_TO_COVERAGE, "alpha to coverage"},
+    {GL_SAMPLE_ALPHA_TO_ONE, "alpha to one"},
+    {GL_SAMPLE_COVERAGE, "sample coverage"},
+    {GL_SAMPLE_MASK, "sample mask"},
+    {GL_FRAMEBUFFER_SRGB, "sRGB encoding"},
+    {GL_DITHER, "dithering"},
+    {GL_PRIMITIVE_RESTART, "primitive restart"},
+    {GL_DEPTH_CLAMP, "depth clamp"},
+    {GL_PROGRAM_POINT_SIZE, "program point size"},
+    {GL_TEXTURE_CUBE_MAP_SEAMLESS, "seamless cube maps"},
+};
+
+// Settings read with glGetFloatv, however many values each has.
+const Query kSettings[] = {
+    {GL_VIEWPORT, "viewport"},
+    {GL_SCISSOR_BOX, "scissor box"},
+    {GL_COLOR_CLEAR_VALUE, "clear colour"},
+    {GL_DEPTH_CLEAR_VALUE, "clear depth"},
+    {GL_STENCIL_CLEAR_VALUE, "clear stencil"},
+    {GL_BLEND_EQUATION_RGB, "blend equation (colour)"},
+    {GL_BLEND_EQUATION_ALPHA, "blend equation (alpha)"},
+    {GL_BLEND_SRC_RGB, "blend source factor (colour)"},
+    {GL_BLEND_SRC_ALPHA, "blend source factor (alpha)"},
+    {GL_BLEND_DST_RGB, "blend destination factor (colour)"},
+    {GL_BLEND_DST_ALPHA, "blend destination factor (alpha)"},
+    {GL_BLEND_COLOR, "blend colour"},
+    {GL_LOGIC_OP_MODE, "logic op mode"},
+    {GL_FRONT_FACE, "front face"},
+    {GL_CULL_FACE_MODE, "culled faces"},
+    {GL_POLYGON_MODE, "polygon mode"},
+    {GL_DEPTH_WRITEMASK, "depth writes"},
+    {GL_DEPTH_FUNC, "depth function"},
+    {GL_DEPTH_RANGE, "depth range"},
+    {GL_STENCIL_FUNC, "stencil function"},
+    {GL_STENCIL_WRITEMASK, "stencil writes"},
+    {GL_STENCIL_FAIL, "stencil fail operation"},
+    {GL_STENCIL_PASS_DEPTH_PASS, "stencil pass operation"},
+    {GL_POLYGON_OFFSET_FACTOR, "polygon offset factor"},
+    {GL_POLYGON_OFFSET_UNITS, "polygon offset units"},
+    {GL_SAMPLE_COVERAGE_VALUE, "sample coverage value"},
+    {GL_PROVOKING_VERTEX, "provoking vertex"},
+    {GL_POINT_SIZE, "point size"},
+    {GL_LINE_WIDTH, "line width"},
+    {GL_PRIMITIVE_RESTART_INDEX, "primitive restart index"},
+    {GL_PACK_ALIGNMENT, "pack alignment"},
+    {GL_PACK_ROW_LENGTH, "pack row length"},
+    {GL_PACK_SKIP_ROWS, "pack skipped rows"},
+    {GL_PACK_SKIP_PIXELS, "pack skipped pixels"},
+    {GL_UNPACK_ALIGNMENT, "unpack alignment"},
+    {GL_UNPACK_ROW_LENGTH, "unpack row length"},
+    {GL_UNPACK_SKIP_ROWS, "unpack skipped rows"},
+    {GL_UNPACK_SKIP_PIXELS, "unpack skipped pixels"},
+    {GL_UNPACK_IMAGE_HEIGHT, "unpack image height"},
+    {GL_CLAMP_READ_COLOR, "read colour clamping"},
+    {GL_ACTIVE_TEXTURE, "active texture unit"},
 };
 
 // The plugin may use units 0..15; a few more are checked in case one strays.
@@ -46,6 +116,32 @@ const int kCheckedTextureUnits = 32;
 
 // A plugin may draw into several buffers at once; each has its own colour mask.
 const int kCheckedDrawBuffers = 8;
+
+// User clip planes a plugin's draws could be clipped by.
+const int kCheckedClipDistances = 8;
+
+GLint integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+std::vector<double> setting(GLenum name) {
+    GLfloat values[4] = {0.f, 0.f, 0.f, 0.f};
+    glGetFloatv(name, values);
+    switch (name) {
+    case GL_VIEWPORT:
+    case GL_SCISSOR_BOX:
+    case GL_COLOR_CLEAR_VALUE:
+    case GL_BLEND_COLOR:
+        return {values[0], values[1], values[2], values[3]};
+    case GL_POLYGON_MODE:
+    case GL_DEPTH_RANGE:
+        return {values[0], values[1]};
+    default:
+        return {values[0]};
+    }
+}
 
 std::string errorName(GLenum error) {
     switch (error) {
@@ -86,84 +182,45 @@ void checkErrors(GLenum hostError, std::vector<std::string>* problems) {
 
 HostGLState CaptureHostState() {
     HostGLState state;
-    state.framebuffer = static_cast<unsigned int>(integer(GL_DRAW_FRAMEBUFFER_BINDING));
-    glGetIntegerv(GL_VIEWPORT, state.viewport);
+    auto add = [&state](std::string what, std::vector<double> value) {
+        state.values.push_back({std::move(what), std::move(value)});
+    };
+    for (const Query& binding : kBufferBindings)
+        add(binding.what, {static_cast<double>(integer(binding.name))});
+    for (const Query& capability : kCapabilities)
+        add(capability.what, {static_cast<double>(glIsEnabled(capability.name))});
+    for (int plane = 0; plane < kCheckedClipDistances; ++plane)
+        add("clip distance " + std::to_string(plane),
+            {static_cast<double>(glIsEnabled(GL_CLIP_DISTANCE0 + static_cast<GLenum>(plane)))});
+    for (const Query& value : kSettings)
+        add(value.what, setting(value.name));
+    GLint drawBuffers = integer(GL_MAX_DRAW_BUFFERS);
+    for (int buffer = 0; buffer < drawBuffers && buffer < kCheckedDrawBuffers; ++buffer) {
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), mask);
+        add("colour mask of draw buffer " + std::to_string(buffer),
+            {static_cast<double>(mask[0]), static_cast<double>(mask[1]),
+             static_cast<double>(mask[2]), static_cast<double>(mask[3])});
+    }
+    const GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
+    GLint units = integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    for (int unit = 0; unit < units && unit < kCheckedTextureUnits; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        for (const Query& binding : kTextureBindings)
+            add(std::string(binding.what) + " on unit " + std::to_string(unit),
+                {static_cast<double>(integer(binding.name))});
+    }
+    glActiveTexture(static_cast<GLenum>(activeUnit));
     return state;
 }
 
 std::vector<std::string> CheckHostState(const HostGLState& expected) {
     std::vector<std::string> problems;
-    auto expect = [&problems](bool ok, const std::string& what) {
-        if (!ok)
-            problems.push_back(what);
-    };
-
     checkErrors(expected.pendingError, &problems);
-    expect(integer(GL_CURRENT_PROGRAM) == 0,
-           "program " + std::to_string(integer(GL_CURRENT_PROGRAM)) + " left in use");
-    GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
-    expect(activeUnit == GL_TEXTURE0,
-           "active texture unit " + std::to_string(activeUnit - GL_TEXTURE0) + " instead of 0");
-    GLint units = integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
-    for (int unit = 0; unit < units && unit < kCheckedTextureUnits; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        for (const BindingQuery& binding : kTextureBindings)
-            expect(integer(binding.query) == 0, std::string(binding.what) +
-                                                    " texture left bound on unit " +
-                                                    std::to_string(unit));
-    }
-    glActiveTexture(static_cast<GLenum>(activeUnit));
-    for (const BindingQuery& binding : kBufferBindings)
-        expect(integer(binding.query) == 0, std::string(binding.what) + " left bound");
-    expect(integer(GL_VERTEX_ARRAY_BINDING) == 0, "vertex array left bound");
-    expect(integer(GL_TRANSFORM_FEEDBACK_BINDING) == 0, "transform feedback object left bound");
-
-    expect(!glIsEnabled(GL_BLEND), "blending left enabled");
-    expect(integer(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD &&
-               integer(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD,
-           "blend equation changed");
-    expect(integer(GL_BLEND_SRC_RGB) == GL_ONE && integer(GL_BLEND_SRC_ALPHA) == GL_ONE &&
-               integer(GL_BLEND_DST_RGB) == GL_ZERO && integer(GL_BLEND_DST_ALPHA) == GL_ZERO,
-           "blend factors changed");
-    expect(!glIsEnabled(GL_DEPTH_TEST), "depth test left enabled");
-    expect(!glIsEnabled(GL_CULL_FACE), "face culling left enabled");
-    expect(!glIsEnabled(GL_SCISSOR_TEST), "scissor test left enabled");
-    expect(!glIsEnabled(GL_RASTERIZER_DISCARD), "rasterizer discard left enabled");
-    GLint polygonMode[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    expect(polygonMode[0] == GL_FILL, "polygon mode not fill");
-    expect(integer(GL_FRONT_FACE) == GL_CCW, "front face not counter-clockwise");
-    GLboolean depthWrites = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    expect(depthWrites == GL_TRUE, "depth writes left off");
-    expect(integer(GL_DEPTH_FUNC) == GL_LESS, "depth function not GL_LESS");
-    std::string masked;
-    int maskedCount = 0;
-    GLint drawBuffers = integer(GL_MAX_DRAW_BUFFERS);
-    for (int buffer = 0; buffer < drawBuffers && buffer < kCheckedDrawBuffers; ++buffer) {
-        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), mask);
-        if (!(mask[0] && mask[1] && mask[2] && mask[3])) {
-            masked += (masked.empty() ? "" : ", ") + std::to_string(buffer);
-            ++maskedCount;
-        }
-    }
-    expect(maskedCount == 0, "colour writes masked on draw buffer" +
-                                 std::string(maskedCount > 1 ? "s " : " ") + masked);
-
-    GLint drawFbo = integer(GL_DRAW_FRAMEBUFFER_BINDING);
-    GLint readFbo = integer(GL_READ_FRAMEBUFFER_BINDING);
-    expect(static_cast<unsigned int>(drawFbo) == expected.framebuffer,
-           "draw framebuffer " + std::to_string(drawFbo) + " instead of the host's " +
-               std::to_string(expected.framebuffer));
-    expect(static_cast<unsigned int>(readFbo) == expected.framebuffer,
-           "read framebuffer " + std::to_string(readFbo) + " instead of the host's " +
-               std::to_string(expected.framebuffer));
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    expect(viewport[0] == expected.viewport[0] && viewport[1] == expected.viewport[1] &&
-               viewport[2] == expected.viewport[2] && viewport[3] == expected.viewport[3],
-           "viewport changed");
+    const HostGLState now = CaptureHostState();
+    for (size_t i = 0; i < now.values.size() && i < expected.values.size(); ++i)
+        if (now.values[i].value != expected.values[i].value)
+            problems.push_back(now.values[i].what + " changed");
     return problems;
 }
 

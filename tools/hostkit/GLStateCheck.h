@@ -1,5 +1,5 @@
 #pragma once
-// The state a host expects back after every call into a plugin.
+// The state a host expects back after every call into a plugin: all of it, exactly as it was.
 #include "CallObserver.h"
 
 #include <string>
@@ -7,18 +7,25 @@
 
 namespace hostkit {
 
+// One piece of GL state, named as reports name it.
+struct StateValue {
+    std::string what;
+    std::vector<double> value;
+};
+
 struct HostGLState {
-    unsigned int framebuffer = 0; // bound for draw and read
-    int viewport[4] = {0, 0, 0, 0};
+    // Bindings, capabilities and settings a plugin could change, in a fixed order.
+    std::vector<StateValue> values;
     // The host's own GL error, left pending before the call; the plugin must leave it there.
     unsigned int pendingError = 0;
 };
 
-// Reads what the host has bound now, to compare against after the call.
+// Reads the host's state now, to compare against after the call. Raises no GL error and
+// leaves the state as it was.
 HostGLState CaptureHostState();
 
-// Every departure from the default state and from `expected`, one text each. Takes every
-// pending GL error, the host's own included.
+// Every piece of state that differs from `expected`, one text each ("<what> changed"), after
+// the error check. Takes every pending GL error, the host's own included.
 std::vector<std::string> CheckHostState(const HostGLState& expected);
 
 // The check around every call: captures before, compares after.

@@ -1,26 +1,8 @@
 #include "sdk/ffglex/FFGLShader.h"
 
 #include "platform/Platform.h"
-#include "sdk/ffglex/FFGLLog.h"
-#include "sdk/ffglex/ProgramCache.h"
 
 namespace ffglex {
-
-namespace {
-const char kKeySeparator = '\x01';
-const char kVaryingTerminator = '\x02';
-
-const char* stageLabel(GLenum stage) {
-    switch (stage) {
-    case GL_VERTEX_SHADER:
-        return "Vertex Shader error: ";
-    case GL_GEOMETRY_SHADER:
-        return "Geometry Shader error: ";
-    default:
-        return "Fragment Shader error: ";
-    }
-}
-} // namespace
 
 bool FFGLShader::Compile(const std::string& vertexSource, const std::string& fragmentSource) {
     return Compile(vertexSource, std::string(), fragmentSource);
@@ -29,105 +11,45 @@ bool FFGLShader::Compile(const std::string& vertexSource, const std::string& fra
 bool FFGLShader::Compile(const std::string& vertexSource, const std::string& geometrySource,
                          const std::string& fragmentSource,
                          const std::vector<std::string>& feedbackVaryings) {
-    if (vertexSource.empty())
+    return Request({vertexSource, geometrySource, fragmentSource, feedbackVaryings}) &&
+           Poll(true) == ProgramState::Ready;
+}
+
+bool FFGLShader::Request(const std::string& vertexSource, const std::string& fragmentSource) {
+    return Request({vertexSource, std::string(), fragmentSource, {}});
+}
+
+bool FFGLShader::Request(const ProgramSources& sources) {
+    if (sources.vertex.empty())
         return false;
-    if (fragmentSource.empty() && feedbackVaryings.empty())
+    if (sources.fragment.empty() && sources.feedbackVaryings.empty())
         return false;
     FreeGLResources();
-
-    std::string key = vertexSource;
-    key += kKeySeparator;
-    key += geometrySource;
-    key += kKeySeparator;
-    key += fragmentSource;
-    key += kKeySeparator;
-    for (const std::string& varying : feedbackVaryings) {
-        key += varying;
-        key += kVaryingTerminator;
-    }
-    void* context = platform::currentGLContext();
-
-    GLuint shared = 0;
-    if (ProgramCacheEntry* entry = ProgramCache::Acquire(context, key, &shared)) {
-        cacheEntry = entry;
-        program = shared;
-        uniformLocations.clear();
-        return true;
-    }
-
-    GLuint shader = 0;
-    if (!CompileStage(GL_VERTEX_SHADER, vertexSource, &shader))
-        return false;
-    if (!geometrySource.empty() && !CompileStage(GL_GEOMETRY_SHADER, geometrySource, &shader))
-        return false;
-    if (!fragmentSource.empty() && !CompileStage(GL_FRAGMENT_SHADER, fragmentSource, &shader))
-        return false;
-
-    program = glCreateProgram();
-    ownsProgram = true;
-    for (GLuint s : ownedShaders)
-        glAttachShader(program, s);
-    if (!feedbackVaryings.empty()) {
-        std::vector<const char*> names;
-        for (const std::string& varying : feedbackVaryings)
-            names.push_back(varying.c_str());
-        glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(),
-                                    GL_INTERLEAVED_ATTRIBS);
-    }
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::string message = std::string("Fragment Shader error: ") + log;
-        FFGLLog(message.c_str());
-        FreeGLResources();
-        return false;
-    }
-    for (GLuint s : ownedShaders) {
-        glDetachShader(program, s);
-        glDeleteShader(s);
-    }
-    ownedShaders.clear();
-    ownsProgram = false;
-    cacheEntry = ProgramCache::Insert(context, key, program);
-    uniformLocations.clear();
+    cacheEntry = ProgramCache::Request(platform::currentGLContext(), sources);
     return true;
 }
 
-bool FFGLShader::CompileStage(GLenum stage, const std::string& source, GLuint* shader) {
-    *shader = glCreateShader(stage);
-    ownedShaders.push_back(*shader);
-    const char* text = source.c_str();
-    glShaderSource(*shader, 1, &text, nullptr);
-    glCompileShader(*shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(*shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return true;
-    GLint length = 0;
-    glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(*shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-    std::string message = stageLabel(stage) + log;
-    FFGLLog(message.c_str());
-    FreeGLResources();
-    return false;
+ProgramState FFGLShader::Poll() {
+    return Poll(false);
+}
+
+ProgramState FFGLShader::Poll(bool wait) {
+    if (program)
+        return ProgramState::Ready;
+    if (!cacheEntry)
+        return ProgramState::Failed;
+    const ProgramState state = ProgramCache::Poll(cacheEntry, wait);
+    if (state == ProgramState::Ready)
+        program = ProgramCache::Program(cacheEntry);
+    else if (state == ProgramState::Failed)
+        FreeGLResources();
+    return state;
 }
 
 void FFGLShader::FreeGLResources() {
-    if (cacheEntry) {
+    if (cacheEntry)
         ProgramCache::Release(cacheEntry);
-        cacheEntry = nullptr;
-    } else if (ownsProgram && program) {
-        glDeleteProgram(program);
-    }
-    for (GLuint s : ownedShaders)
-        glDeleteShader(s);
-    ownedShaders.clear();
-    ownsProgram = false;
+    cacheEntry = nullptr;
     program = 0;
     uniformLocations.clear();
 }

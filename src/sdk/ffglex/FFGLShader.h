@@ -1,13 +1,12 @@
 #pragma once
 #include "sdk/ffglex/GL.h"
+#include "sdk/ffglex/ProgramCache.h"
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace ffglex {
-
-struct ProgramCacheEntry;
 
 // A GLSL program compiled through the process-wide program cache. Because a program may be
 // shared with other instances, its uniforms are whatever the last user set: send them all
@@ -23,6 +22,12 @@ public:
     bool Compile(const std::string& vertexSource, const std::string& geometrySource,
                  const std::string& fragmentSource,
                  const std::vector<std::string>& feedbackVaryings = {});
+    // Starts the build, or adopts the cached one, without waiting for it: Poll tells when the
+    // program is ready. False only for sources that cannot make a program.
+    bool Request(const std::string& vertexSource, const std::string& fragmentSource);
+    // Ready once the build is done (then IsReady); Failed when it failed or nothing was
+    // requested. Never waits.
+    ProgramState Poll();
     void FreeGLResources();
 
     bool IsReady() const { return program != 0; }
@@ -39,12 +44,11 @@ public:
     void Set(const char* name, int value);
 
 private:
-    bool CompileStage(GLenum stage, const std::string& source, GLuint* shader);
+    bool Request(const ProgramSources& sources);
+    ProgramState Poll(bool wait);
 
     GLuint program = 0;
     ProgramCacheEntry* cacheEntry = nullptr;
-    std::vector<GLuint> ownedShaders;
-    bool ownsProgram = false;
     std::unordered_map<std::string, GLint> uniformLocations;
 };
 

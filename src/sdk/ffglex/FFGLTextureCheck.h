@@ -4,7 +4,8 @@
 namespace ffglex {
 
 // True when name is a live texture object whose target is GL_TEXTURE_2D, which is all a host
-// may hand in as a frame's input. Raises no GL error of its own on a GL with a target query.
+// may hand in as a frame's input. Raises no GL error and takes none of the host's. Without the
+// target query (GL 4.5 or ARB_direct_state_access) every live texture counts as 2D.
 bool IsLive2DTexture(GLuint name);
 
 } // namespace ffglex

@@ -1,7 +1,7 @@
 #include "sdk/ffglqs/Plugin.h"
 
-#include "sdk/ffglex/FFGLScopedBindings.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
+#include "sdk/ffglex/GLStateBackup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +71,7 @@ std::string Plugin::BuildFragmentSource(const std::string& body) const {
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
+    const ffglex::GLStateBackup hostState;
     if (!shader.Compile(kVertexShader, BuildFragmentSource(fragmentShaderCode))) {
         DeInitGL();
         return FF_FAIL;
@@ -88,6 +89,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 }
 
 FFResult Plugin::DeInitGL() {
+    const ffglex::GLStateBackup hostState;
     shader.FreeGLResources();
     quad.Release();
     Clean();
@@ -105,6 +107,7 @@ bool Plugin::InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const {
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    const ffglex::GLStateBackup hostState;
     // Before anything changes: a handle that names no 2D texture fails the frame like a
     // missing input, instead of leaving GL errors behind.
     if (frame && !InputsAreLiveTextures(*frame))
@@ -112,7 +115,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     clock.Advance(ProcessClockSource(), hostTime);
     if (!shader.IsReady())
         return FF_FAIL;
-    ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
+    shader.Use();
     SendDefaultUniforms(shader);
     SendParams(shader);
     return Render(frame);

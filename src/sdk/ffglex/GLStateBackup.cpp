@@ -1,0 +1,104 @@
+#include "sdk/ffglex/GLStateBackup.h"
+
+#include <algorithm>
+
+namespace ffglex {
+
+namespace {
+// Off for the module: blending, culling, depth and stencil tests, scissor, logic op, rasterizer
+// discard, polygon offset and smoothing, the multisample coverage controls, sRGB encoding,
+// dithering and user clip planes (the module's vertex shaders write no clip distances).
+const GLenum kCapabilities[GLStateBackup::kCapabilityCount] = {
+    GL_BLEND,
+    GL_CULL_FACE,
+    GL_DEPTH_TEST,
+    GL_STENCIL_TEST,
+    GL_SCISSOR_TEST,
+    GL_COLOR_LOGIC_OP,
+    GL_RASTERIZER_DISCARD,
+    GL_POLYGON_OFFSET_FILL,
+    GL_POLYGON_SMOOTH,
+    GL_SAMPLE_ALPHA_TO_COVERAGE,
+    GL_SAMPLE_ALPHA_TO_ONE,
+    GL_SAMPLE_COVERAGE,
+    GL_SAMPLE_MASK,
+    GL_FRAMEBUFFER_SRGB,
+    GL_DITHER,
+    GL_CLIP_DISTANCE0,
+    GL_CLIP_DISTANCE1,
+    GL_CLIP_DISTANCE2,
+    GL_CLIP_DISTANCE3,
+    GL_CLIP_DISTANCE4,
+    GL_CLIP_DISTANCE5,
+    GL_CLIP_DISTANCE0 + 6,
+    GL_CLIP_DISTANCE0 + 7,
+};
+} // namespace
+
+GLStateBackup::GLStateBackup() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    for (int unit = 0; unit < kUnits; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[unit]);
+        glGetIntegerv(GL_SAMPLER_BINDING, &samplers[unit]);
+        if (samplers[unit])
+            glBindSampler(static_cast<GLuint>(unit), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+
+    // A texture created with null data would read it from a bound unpack buffer.
+    if (unpackBuffer)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    GLint modes[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    polygonMode = modes[0];
+    if (polygonMode != GL_FILL)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    GLint maxDrawBuffers = 0;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
+    drawBuffers = std::clamp(maxDrawBuffers, 0, kDrawBuffers);
+    for (int buffer = 0; buffer < drawBuffers; ++buffer)
+        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), colourMasks[buffer]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (int i = 0; i < kCapabilityCount; ++i) {
+        enabled[i] = glIsEnabled(kCapabilities[i]) == GL_TRUE;
+        if (enabled[i])
+            glDisable(kCapabilities[i]);
+    }
+}
+
+GLStateBackup::~GLStateBackup() {
+    for (int i = 0; i < kCapabilityCount; ++i)
+        if (enabled[i])
+            glEnable(kCapabilities[i]);
+    for (int buffer = 0; buffer < drawBuffers; ++buffer) {
+        const GLboolean* mask = colourMasks[buffer];
+        glColorMaski(static_cast<GLuint>(buffer), mask[0], mask[1], mask[2], mask[3]);
+    }
+    if (polygonMode != GL_FILL)
+        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode));
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    for (int unit = 0; unit < kUnits; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures[unit]));
+        glBindSampler(static_cast<GLuint>(unit), static_cast<GLuint>(samplers[unit]));
+    }
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+    glUseProgram(static_cast<GLuint>(program));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+} // namespace ffglex

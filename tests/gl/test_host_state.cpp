@@ -1,0 +1,282 @@
+// A host may call with any GL state of its own. The module sets every piece its draws rely on
+// and gives the host back exactly what it had: a table of odd host states, each set by the host
+// before instantiating, drawing and deinstantiating through the entry point, must draw what a
+// clean host gets and find its state as it left it (the host kit's state check compares every
+// call's state before and after). Both ways a frame reaches the host's picture are drawn: the
+// debris draw (the defaults) and the render-scale blit.
+#include "SyntheticDancer.h"
+#include "sdk/ffglex/FFGLTextureCheck.h"
+#include "support/GLSuiteTest.h"
+#include "support/ModuleFixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testing_support::ModuleTest;
+
+namespace {
+
+const int kWidth = 64, kHeight = 36;
+const int kFrames = 3;
+const double kFrameTime = 1.0 / 30.0;
+
+// Objects a host's odd state refers to.
+struct HostObjects {
+    GLuint sampler = 0;      // nearest filtering, repeating: not what the module's targets use
+    GLuint unpackBuffer = 0; // too small for any texture the module creates
+    GLuint textures[16] = {};
+};
+
+struct OddState {
+    const char* what;
+    std::function<void(const HostObjects&)> set;
+    std::function<void()> clear;
+};
+
+const OddState kOddStates[] = {
+    {"scissor test on",
+     [](const HostObjects&) {
+         glEnable(GL_SCISSOR_TEST);
+         glScissor(0, 0, 8, 8);
+     },
+     [] { glDisable(GL_SCISSOR_TEST); }},
+    {"colour mask partly off",
+     [](const HostObjects&) { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE); },
+     [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+    {"sampler objects on every unit",
+     [](const HostObjects& objects) {
+         for (GLuint unit = 0; unit < 16; ++unit)
+             glBindSampler(unit, objects.sampler);
+     },
+     [] {
+         for (GLuint unit = 0; unit < 16; ++unit)
+             glBindSampler(unit, 0);
+     }},
+    {"logic op on",
+     [](const HostObjects&) {
+         glEnable(GL_COLOR_LOGIC_OP);
+         glLogicOp(GL_XOR);
+     },
+     [] {
+         glDisable(GL_COLOR_LOGIC_OP);
+         glLogicOp(GL_COPY);
+     }},
+    {"rasterizer discard on", [](const HostObjects&) { glEnable(GL_RASTERIZER_DISCARD); },
+     [] { glDisable(GL_RASTERIZER_DISCARD); }},
+    {"blending on",
+     [](const HostObjects&) {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ONE);
+     },
+     [] {
+         glDisable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ZERO);
+     }},
+    {"culling front and back",
+     [](const HostObjects&) {
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT_AND_BACK);
+     },
+     [] {
+         glDisable(GL_CULL_FACE);
+         glCullFace(GL_BACK);
+     }},
+    {"culling with clockwise front faces",
+     [](const HostObjects&) {
+         glEnable(GL_CULL_FACE);
+         glFrontFace(GL_CW);
+     },
+     [] {
+         glDisable(GL_CULL_FACE);
+         glFrontFace(GL_CCW);
+     }},
+    {"polygon mode line", [](const HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+     [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
+    // The module's targets are created with no data; from a bound unpack buffer that is an
+    // offset into it, and GL refuses a buffer too small.
+    {"pixel-unpack buffer bound",
+     [](const HostObjects& objects) { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, objects.unpackBuffer); },
+     [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }},
+    // Nothing the module draws changes; the host's bindings must come back, not be cleared.
+    {"textures of the host's on every unit, unit 7 active",
+     [](const HostObjects& objects) {
+         for (GLuint unit = 0; unit < 16; ++unit) {
+             glActiveTexture(GL_TEXTURE0 + unit);
+             glBindTexture(GL_TEXTURE_2D, objects.textures[unit]);
+         }
+         glActiveTexture(GL_TEXTURE7);
+     },
+     [] {
+         for (GLuint unit = 0; unit < 16; ++unit) {
+             glActiveTexture(GL_TEXTURE0 + unit);
+             glBindTexture(GL_TEXTURE_2D, 0);
+         }
+         glActiveTexture(GL_TEXTURE0);
+     }},
+};
+
+struct Configuration {
+    const char* what;
+    std::vector<std::pair<const char*, float>> params;
+};
+
+const Configuration kConfigurations[] = {
+    {"debris draw", {}},
+    {"render-scale blit", {{"Material", 0.f}, {"Render_Scale", 3.f}}},
+};
+
+class HostState : public ModuleTest {
+protected:
+    void SetUp() override {
+        LoadModule(testing_support::ShippedModulePath());
+        if (HasFatalFailure())
+            return;
+        // Made before any odd state: the host's own uploads would read from its unpack buffer.
+        for (int n = 0; n < kFrames; ++n) {
+            inputs.push_back(std::make_unique<hostkit::HostTexture>());
+            ASSERT_TRUE(
+                inputs.back()->Create(zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime)));
+        }
+        glGenSamplers(1, &objects.sampler);
+        glSamplerParameteri(objects.sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(objects.sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(objects.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(objects.sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glGenBuffers(1, &objects.unpackBuffer);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, objects.unpackBuffer);
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STATIC_DRAW);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        glGenTextures(16, objects.textures);
+        for (GLuint texture : objects.textures) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        // Keeps the module's programs built while the instances under test come and go.
+        keeper = host->Instantiate(kWidth, kHeight);
+        ASSERT_NE(keeper, nullptr);
+    }
+
+    void TearDown() override {
+        if (keeper) {
+            EXPECT_TRUE(host->Deinstantiate(keeper));
+        }
+        inputs.clear();
+        glDeleteSamplers(1, &objects.sampler);
+        glDeleteBuffers(1, &objects.unpackBuffer);
+        glDeleteTextures(16, objects.textures);
+        ModuleTest::TearDown();
+    }
+
+    // A whole life of an instance under `odd` (none: a clean host): instantiate, the dancer's
+    // first frames, deinstantiate. The last frame's picture; empty when a call failed.
+    std::vector<float> Life(const Configuration& configuration, const OddState* odd) {
+        hostkit::HostFramebuffer target;
+        EXPECT_TRUE(target.Create(kWidth, kHeight, GL_RGBA8));
+        target.Clear(0.f, 0.f, 0.f, 0.f);
+        if (odd)
+            odd->set(objects);
+        bool ok = true;
+        void* instance = host->Instantiate(kWidth, kHeight);
+        if (instance) {
+            for (const auto& [name, value] : configuration.params)
+                ok = host->SetParameter(instance, ParamIndex(name), value) && ok;
+            for (int n = 0; n < kFrames; ++n)
+                ok = host->SetTime(instance, n * kFrameTime) &&
+                     host->Process(instance, inputs[static_cast<size_t>(n)].get(), target) && ok;
+            ok = host->Deinstantiate(instance) && ok;
+        }
+        if (odd)
+            odd->clear();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (!instance || !ok)
+            return {};
+        return target.ReadFloat();
+    }
+
+    HostObjects objects;
+    std::vector<std::unique_ptr<hostkit::HostTexture>> inputs;
+    void* keeper = nullptr;
+};
+
+TEST_F(HostState, OddHostStatesDrawWhatACleanHostGetsAndComeBackExactly) {
+    for (const Configuration& configuration : kConfigurations) {
+        SCOPED_TRACE(configuration.what);
+        const std::vector<float> clean = Life(configuration, nullptr);
+        ASSERT_FALSE(clean.empty());
+        ASSERT_TRUE(host->Violations().empty()) << host->Violations().front();
+        for (const OddState& odd : kOddStates) {
+            SCOPED_TRACE(odd.what);
+            const std::vector<float> got = Life(configuration, &odd);
+            int differing = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != clean[i];
+            EXPECT_EQ(differing, 0) << "of " << got.size() << " channels";
+            EXPECT_FALSE(got.empty()) << "a call failed";
+            for (const std::string& violation : host->Violations())
+                ADD_FAILURE() << violation;
+            host->ClearViolations();
+        }
+    }
+}
+
+// Without GL 4.5's target query the input check cannot tell a 2D texture from another kind
+// without a bind that GL may refuse, and the refusal's error could not be told from the host's
+// pending one: there every live texture counts, and the host's error stays pending.
+class TextureCheckWithoutTargetQuery : public testing_support::GLSuiteTest {
+protected:
+    void SetUp() override {
+        GLSuiteTest::SetUp();
+        saved45 = __GLEW_VERSION_4_5;
+        savedDsa = __GLEW_ARB_direct_state_access;
+    }
+    void TearDown() override {
+        __GLEW_VERSION_4_5 = saved45;
+        __GLEW_ARB_direct_state_access = savedDsa;
+        GLSuiteTest::TearDown();
+    }
+    GLboolean saved45 = GL_FALSE, savedDsa = GL_FALSE;
+};
+
+TEST_F(TextureCheckWithoutTargetQuery, KeepsTheHostsPendingErrorAndRaisesNone) {
+    GLuint flat = 0, volume = 0, deleted = 0;
+    glGenTextures(1, &flat);
+    glBindTexture(GL_TEXTURE_2D, flat);
+    glGenTextures(1, &volume);
+    glBindTexture(GL_TEXTURE_3D, volume);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glGenTextures(1, &deleted);
+    glBindTexture(GL_TEXTURE_2D, deleted);
+    glDeleteTextures(1, &deleted);
+    glBindTexture(GL_TEXTURE_2D, flat); // the host's binding, which must stay
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    __GLEW_VERSION_4_5 = GL_FALSE;
+    __GLEW_ARB_direct_state_access = GL_FALSE;
+    const struct {
+        const char* what;
+        GLuint name;
+        bool live;
+    } cases[] = {{"2D", flat, true},
+                 {"3D", volume, true},
+                 {"deleted", deleted, false},
+                 {"never made", 999999, false},
+                 {"zero", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glEnable(0xFFFF); // the host's GL_INVALID_ENUM, left pending
+        EXPECT_EQ(ffglex::IsLive2DTexture(c.name), c.live);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), flat);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &flat);
+    glDeleteTextures(1, &volume);
+}
+
+} // namespace
