@@ -75,6 +75,10 @@ Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
         clip.frames = static_cast<int>(
             std::max(1.0, std::min<double>(std::round(*request.duration * clip.rate.value),
                                            kMaxFrames + 1)));
+    else if (request.keysEnd)
+        // Up to and including the frame of the last key.
+        clip.frames = static_cast<int>(
+            std::min<double>(std::floor(*request.keysEnd * clip.rate.value) + 1, kMaxFrames + 1));
     else if (video)
         // The video's own length, in frames of the output's rate.
         clip.frames = static_cast<int>(std::max(
