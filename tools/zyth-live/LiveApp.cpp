@@ -23,7 +23,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,6 +35,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const zyth_render::FrameSize kDancerSize{640, 360};
+
+// Ctrl-C or a termination request ends the loop as closing the window does, so a recording
+// in progress is still written.
+std::atomic<bool> stopRequested{false};
+extern "C" void requestStop(int) {
+    stopRequested = true;
+}
 
 void say(const std::string& line) {
     std::printf("zyth-live: %s\n", line.c_str());
@@ -158,6 +167,9 @@ bool Live::Open(std::string* error) {
     screen = std::make_unique<Screen>();
     if (!screen->Create(error))
         return false;
+    // Paused from the start: the first frame, held.
+    if (options.paused)
+        feed.SetPaused(true);
     if (!feed.Start(options.input, options.size ? *options.size : kDancerSize, error))
         return false;
     size = options.size ? *options.size : feed.Size();
@@ -440,10 +452,13 @@ int Live::Run() {
     std::string error;
     if (!Open(&error))
         return fail(1, error);
-    while (!glfwWindowShouldClose(window)) {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
         Frame();
-        ++frames;
+        if (++frames == 1)
+            say("playing");
         if (options.screenshotAfter && frames >= options.screenshotAfter) {
             if (!Screenshot(&error))
                 return fail(1, error);

@@ -84,7 +84,7 @@ void footer(PanelState& state) {
     char gpu[32] = "-";
     if (state.gpuMs >= 0)
         std::snprintf(gpu, sizeof gpu, "%.1f ms", state.gpuMs);
-    ImGui::Text("GPU %s | scale %s | %.0f fps%s%s", gpu, state.renderScale.c_str(), state.fps,
+    ImGui::Text("GPU %s | %s | %.0f fps%s%s", gpu, state.renderScale.c_str(), state.fps,
                 state.recording ? " | REC" : "", state.paused ? " | paused" : "");
     ImGui::TextUnformatted(state.message.c_str());
 }
