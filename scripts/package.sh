@@ -40,7 +40,9 @@ linux=zyth-negalume-$version-linux-x86_64
 echo "== package: building $version"
 cmake --preset default >/dev/null
 linux_tools=(zyth-render)
-if cmake --build --preset default --target help | grep -qx '\.\.\. zyth-live'; then
+# grep reads the whole list: with -q it could stop early and break the pipe, which pipefail
+# would read as "no zyth-live".
+if cmake --build --preset default --target help | grep -x '\.\.\. zyth-live' >/dev/null; then
   linux_tools+=(zyth-live)
 fi
 cmake --build --preset default --target ZythNegalume "${linux_tools[@]}"

@@ -45,7 +45,7 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     const int frames = 20;
     const std::filesystem::path dancer = dir / "dancer.png", reference = dir / "reference.png";
     std::string error;
-    ASSERT_TRUE(zyth_render::WriteImageFile(zyth_render::DancerFrame(320, 180, 0), dancer.string(),
+    ASSERT_TRUE(zyth_render::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
                                             zyth_render::ImageFormat::Png, &error))
         << error;
     std::vector<std::string> arguments = {"--in",
@@ -124,7 +124,7 @@ TEST_F(LiveFixture, RecordedPerformanceRendersToTheFinalValues) {
     std::vector<std::string> lines;
     double last = 0;
     std::string error;
-    ASSERT_TRUE(zyth_render::ParseKeys(text, &lines, &last, &error)) << error;
+    ASSERT_TRUE(hostkit::ParseKeys(text, &lines, &last, &error)) << error;
     // Few frames, as llvmpipe is slow; the keys hold at any rate.
     const int frames = static_cast<int>(std::floor(last * 10)) + 1;
 
@@ -196,7 +196,7 @@ TEST_F(LiveFixture, BadOscPacketsChangeNothing) {
     std::vector<std::string> lines;
     double last = 0;
     std::string error;
-    ASSERT_TRUE(zyth_render::ParseKeys(readFile(keys), &lines, &last, &error)) << error;
+    ASSERT_TRUE(hostkit::ParseKeys(readFile(keys), &lines, &last, &error)) << error;
     std::vector<std::string> changes;
     for (const std::string& line : lines)
         if (line.rfind("0.000:", 0) != 0)

@@ -188,16 +188,16 @@ TEST(ZythLiveLooks, ALookReadsBackAsTheValuesItWasMadeOf) {
     const std::vector<float> values = {2, 0.92f, 0.333333343f, 1.5f, 9};
     std::vector<std::string> lines;
     std::string error;
-    ASSERT_TRUE(zyth_render::ParseLook(zyth_render::FormatLook(kParams, values), &lines, &error));
+    ASSERT_TRUE(hostkit::ParseLook(hostkit::FormatLook(kParams, values), &lines, &error));
     ASSERT_EQ(lines.size(), kParams.size());
     EXPECT_EQ(lines[0], "Palette=Fire");
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::optional<zyth_render::ParamAssignment> read =
-            zyth_render::ResolveAssignment(lines[i], kParams, &error);
+        std::optional<hostkit::ParamAssignment> read =
+            hostkit::ResolveAssignment(lines[i], kParams, &error);
         ASSERT_TRUE(read) << error;
         EXPECT_EQ(read->value, values[i]) << lines[i];
     }
-    EXPECT_FALSE(zyth_render::ParseLook("Glow=1\nGlow 1\n", &lines, &error));
+    EXPECT_FALSE(hostkit::ParseLook("Glow=1\nGlow 1\n", &lines, &error));
     EXPECT_NE(error.find("line 2"), std::string::npos);
 }
 
@@ -217,15 +217,15 @@ TEST(ZythLiveRecorder, PlaybackJumpsWhereThePerformanceJumped) {
     std::vector<std::string> keys;
     double last = 0;
     std::string error;
-    ASSERT_TRUE(zyth_render::ParseKeys(text, &keys, &last, &error)) << error;
+    ASSERT_TRUE(hostkit::ParseKeys(text, &keys, &last, &error)) << error;
     EXPECT_DOUBLE_EQ(last, 4.0);
-    std::optional<std::vector<zyth_render::KeyTrack>> tracks =
-        zyth_render::ResolveKeys(keys, {}, kParams, last, &error);
+    std::optional<std::vector<hostkit::KeyTrack>> tracks =
+        hostkit::ResolveKeys(keys, {}, kParams, last, &error);
     ASSERT_TRUE(tracks) << error;
     auto at = [&](const char* name, double t) {
-        for (const zyth_render::KeyTrack& track : *tracks)
+        for (const hostkit::KeyTrack& track : *tracks)
             if (track.name == name)
-                return zyth_render::ValueAt(track, t);
+                return hostkit::ValueAt(track, t);
         ADD_FAILURE() << name << " has no track";
         return -1.f;
     };

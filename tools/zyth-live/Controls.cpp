@@ -20,15 +20,15 @@ bool Controls::Set(uint32_t index, float value, double now) {
 }
 
 bool Controls::Apply(const std::vector<std::string>& lines, double now, std::string* error) {
-    std::vector<zyth_render::ParamAssignment> resolved;
+    std::vector<hostkit::ParamAssignment> resolved;
     for (const std::string& line : lines) {
-        std::optional<zyth_render::ParamAssignment> assignment =
-            zyth_render::ResolveAssignment(line, params, error);
+        std::optional<hostkit::ParamAssignment> assignment =
+            hostkit::ResolveAssignment(line, params, error);
         if (!assignment)
             return false;
         resolved.push_back(*assignment);
     }
-    for (const zyth_render::ParamAssignment& assignment : resolved)
+    for (const hostkit::ParamAssignment& assignment : resolved)
         Set(assignment.index, assignment.value, now);
     return true;
 }

@@ -100,7 +100,7 @@ void InputFeed::Run() {
     for (;;) {
         hostkit::Image picture;
         if (dancer) {
-            picture = zyth_render::DancerFrame(size.width, size.height, frame / rate);
+            picture = hostkit::DancerFrame(size.width, size.height, frame / rate);
         } else {
             std::string why;
             if (!reading) {

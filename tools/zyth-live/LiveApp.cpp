@@ -269,7 +269,7 @@ void Live::ToggleRecording() {
     std::string error;
     const std::string text = recorder.Stop(Now(), controls->Params(), controls->Values());
     panel.message =
-        zyth_render::WriteTextFile(recordPath, text, &error) ? "recorded " + recordPath : error;
+        hostkit::WriteTextFile(recordPath, text, &error) ? "recorded " + recordPath : error;
     say(panel.message);
 }
 
@@ -286,15 +286,15 @@ void Live::SaveSnapshot() {
 bool Live::LoadLook(const std::string& path, std::string* error) {
     std::string text;
     std::vector<std::string> lines;
-    if (!zyth_render::ReadTextFile(path, &text, error) ||
-        !zyth_render::ParseLook(text, &lines, error) || !controls->Apply(lines, Now(), error)) {
+    if (!hostkit::ReadTextFile(path, &text, error) || !hostkit::ParseLook(text, &lines, error) ||
+        !controls->Apply(lines, Now(), error)) {
         *error = "look " + path + ": " + *error;
         return false;
     }
     const std::string mapPath = MidiMapPathFor(path);
     std::error_code ignored;
     if (std::filesystem::exists(mapPath, ignored) &&
-        (!zyth_render::ReadTextFile(mapPath, &text, error) || !midi.Parse(text, error))) {
+        (!hostkit::ReadTextFile(mapPath, &text, error) || !midi.Parse(text, error))) {
         *error = "MIDI mapping " + mapPath + ": " + *error;
         return false;
     }
@@ -302,11 +302,11 @@ bool Live::LoadLook(const std::string& path, std::string* error) {
 }
 
 bool Live::SaveLook(const std::string& path, std::string* error) {
-    if (!zyth_render::WriteTextFile(
-            path, zyth_render::FormatLook(controls->Params(), controls->Values()), error))
+    if (!hostkit::WriteTextFile(path, hostkit::FormatLook(controls->Params(), controls->Values()),
+                                error))
         return false;
     return midi.Bindings().empty() ||
-           zyth_render::WriteTextFile(MidiMapPathFor(path), midi.Format(), error);
+           hostkit::WriteTextFile(MidiMapPathFor(path), midi.Format(), error);
 }
 
 void Live::Obey(const LiveCommand& command, const std::string& from) {

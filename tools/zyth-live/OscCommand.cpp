@@ -93,8 +93,8 @@ std::optional<LiveCommand> ReadOscMessage(const std::string& address,
         return std::nullopt;
     }
     std::string why;
-    std::optional<zyth_render::ParamAssignment> assignment =
-        zyth_render::ResolveAssignment(name + "=" + value, params, &why);
+    std::optional<hostkit::ParamAssignment> assignment =
+        hostkit::ResolveAssignment(name + "=" + value, params, &why);
     if (!assignment) {
         *error = what + ": " + why;
         return std::nullopt;

@@ -46,7 +46,7 @@ void Recorder::Key(double seconds, const hostkit::ParamInfo& param, float value)
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds < 0 ? 0.0 : seconds);
     text += std::string("--key ") + time + ":" + param.name + "=" +
-            zyth_render::DescribeValue(param, value) + "\n";
+            hostkit::DescribeValue(param, value) + "\n";
     lastKey[param.index] = seconds;
 }
 

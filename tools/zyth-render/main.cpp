@@ -217,15 +217,16 @@ int main(int argc, char** argv) {
     if (!lookOption->empty()) {
         std::string text;
         std::vector<std::string> lines;
-        if (!ReadTextFile(lookPath, &text, &error) || !ParseLook(text, &lines, &error))
+        if (!hostkit::ReadTextFile(lookPath, &text, &error) ||
+            !hostkit::ParseLook(text, &lines, &error))
             return Fail(kExitUsage, "bad --look: " + error);
         request.assignments.insert(request.assignments.begin(), lines.begin(), lines.end());
     }
     if (!keysOption->empty()) {
         std::string text;
         double lastKey = 0;
-        if (!ReadTextFile(keysPath, &text, &error) ||
-            !ParseKeys(text, &request.keys, &lastKey, &error))
+        if (!hostkit::ReadTextFile(keysPath, &text, &error) ||
+            !hostkit::ParseKeys(text, &request.keys, &lastKey, &error))
             return Fail(kExitUsage, "bad --keys: " + error);
         request.keysEnd = lastKey;
     }

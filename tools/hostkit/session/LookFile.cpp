@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 std::string trimmed(const std::string& text) {
@@ -45,8 +45,7 @@ bool ParseLook(const std::string& text, std::vector<std::string>* lines, std::st
     return true;
 }
 
-std::string FormatLook(const std::vector<hostkit::ParamInfo>& params,
-                       const std::vector<float>& values) {
+std::string FormatLook(const std::vector<ParamInfo>& params, const std::vector<float>& values) {
     std::string text = "# Zyth Negalume look: NAME=VALUE, as zyth-render --set takes them\n";
     for (size_t i = 0; i < params.size() && i < values.size(); ++i)
         text += params[i].name + "=" + DescribeValue(params[i], values[i]) + "\n";
@@ -104,4 +103,4 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
     return true;
 }
 
-} // namespace zyth_render
+} // namespace hostkit
