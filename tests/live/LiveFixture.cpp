@@ -68,6 +68,12 @@ void LiveFixture::TearDown() {
 
 void LiveFixture::Start(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {ZYTH_LIVE_PATH, "--osc-port", std::to_string(oscPort)};
+#if defined(ZYTH_LIVE_WITHOUT_LEAK_CHECK)
+    // Mesa's GLX driver is unloaded when the window's display closes, before LeakSanitizer
+    // looks; what its globals held then reads as leaked, with no frames left to name it by.
+    // AddressSanitizer and UBSan still watch the run.
+    argv.insert(argv.begin(), {zyth_render::FindProgram("env"), "ASAN_OPTIONS=detect_leaks=0"});
+#endif
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::string error;
     ASSERT_TRUE(live.Start(argv, zyth_render::Subprocess::Pipe::Output, &error)) << error;

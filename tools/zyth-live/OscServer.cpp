@@ -3,6 +3,7 @@
 #include <lo/lo.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace zyth_live {
 
@@ -13,27 +14,34 @@ void reportError(int number, const char* message, const char* path) {
 }
 
 // Numbers and texts as OscCommand reads them; other types keep their tag only, so the
-// message is refused with its types named.
-OscArgument unpack(char type, lo_arg* value) {
+// message is refused with its types named. liblo packs arguments at 4-byte steps, so an
+// argument is copied out rather than read through its union, whose alignment is 8.
+template <typename T> T read(const lo_arg* value) {
+    T number;
+    std::memcpy(&number, value, sizeof number);
+    return number;
+}
+
+OscArgument unpack(char type, const lo_arg* value) {
     OscArgument argument;
     argument.type = type;
     switch (type) {
     case LO_FLOAT:
-        argument.number = value->f;
+        argument.number = read<float>(value);
         break;
     case LO_DOUBLE:
-        argument.number = value->d;
+        argument.number = read<double>(value);
         break;
     case LO_INT32:
-        argument.number = value->i;
+        argument.number = read<int32_t>(value);
         break;
     case LO_INT64:
-        argument.number = static_cast<double>(value->h);
+        argument.number = static_cast<double>(read<int64_t>(value));
         break;
     case LO_STRING:
     case LO_SYMBOL:
         argument.type = 's';
-        argument.text = &value->s;
+        argument.text = reinterpret_cast<const char*>(value);
         break;
     default:
         break;

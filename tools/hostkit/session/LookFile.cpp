@@ -60,10 +60,10 @@ bool ParseKeys(const std::string& text, std::vector<std::string>* keys, double* 
         if (line.compare(0, flag.size(), flag) == 0)
             line = trimmed(line.substr(flag.size()));
         const size_t colon = line.find(':');
+        const std::string time = line.substr(0, colon);
         char* end = nullptr;
-        const double seconds =
-            colon == std::string::npos ? 0 : std::strtod(line.substr(0, colon).c_str(), &end);
-        if (colon == std::string::npos || *end != '\0') {
+        const double seconds = std::strtod(time.c_str(), &end);
+        if (colon == std::string::npos || time.empty() || *end != '\0') {
             *error = "line " + std::to_string(number) + " \"" + line + "\" is not T:NAME=VALUE";
             return false;
         }
