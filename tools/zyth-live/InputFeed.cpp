@@ -3,7 +3,6 @@
 #include "ImageIO.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
-#include "Video.h"
 
 #include <chrono>
 
@@ -28,11 +27,10 @@ bool InputFeed::Start(const std::string& source, zyth_render::FrameSize dancerSi
     input = source;
     size = dancerSize;
     if (zyth_render::ReadsThroughFfmpeg(input)) {
-        zyth_render::VideoInfo info;
-        if (zyth_render::ProbeVideo(input, std::nullopt, &info, why) != zyth_render::kExitOk)
+        if (zyth_render::ProbeVideo(input, std::nullopt, &video, why) != zyth_render::kExitOk)
             return false;
-        size = info.size;
-        rate = info.rate.value > 0 ? info.rate.value : 60;
+        size = video.size;
+        rate = video.rate.value > 0 ? video.rate.value : 60;
     } else if (input != zyth_render::kSyntheticDancer) {
         if (input.rfind("synthetic:", 0) == 0) {
             *why = "unknown source \"" + input + "\"; valid: " + zyth_render::kSyntheticDancer +
@@ -90,7 +88,6 @@ bool InputFeed::WaitFor(double seconds) {
 
 void InputFeed::Run() {
     const bool dancer = input == zyth_render::kSyntheticDancer;
-    zyth_render::VideoInfo info;
     zyth_render::VideoReader reader;
     bool reading = false;
     long passFrames = 0; // decoded since the clip last started
@@ -104,9 +101,7 @@ void InputFeed::Run() {
         } else {
             std::string why;
             if (!reading) {
-                if (zyth_render::ProbeVideo(input, std::nullopt, &info, &why) !=
-                        zyth_render::kExitOk ||
-                    !reader.Start(input, info, std::nullopt, &why)) {
+                if (!reader.Start(input, video, std::nullopt, &why)) {
                     std::lock_guard<std::mutex> lock(mutex);
                     error = why;
                     return;

@@ -5,6 +5,7 @@
 // falling behind.
 #include "FrameSize.h"
 #include "HostTextures.h"
+#include "Video.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -40,6 +41,7 @@ private:
     std::string input;
     zyth_render::FrameSize size;
     double rate = 60;
+    zyth_render::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;

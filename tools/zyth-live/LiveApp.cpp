@@ -86,7 +86,8 @@ private:
     bool SaveLook(const std::string& path, std::string* error);
     void PanelActions();
     bool Screenshot(std::string* error);
-    void Frame();
+    // Draws the window; true when the module processed a frame for it.
+    bool Frame();
 
     const LiveOptions& options;
     Clock::time_point started;
@@ -394,13 +395,15 @@ bool Live::Screenshot(std::string* error) {
                                        error);
 }
 
-void Live::Frame() {
+bool Live::Frame() {
     TakeRemoteControls();
     hostkit::Image picture;
     if (feed.Take(&picture))
         session->Upload(picture);
     const double seconds = PlayingSeconds();
-    if (session->HasInput())
+    // Until the first picture arrives there is nothing to process.
+    const bool processed = session->HasInput();
+    if (processed)
         session->Frame(seconds, tempo.Bpm(), tempo.BarPhase(seconds), controls->Values());
 
     int width = 0, height = 0;
@@ -446,6 +449,7 @@ void Live::Frame() {
         fpsSince = now;
         fpsFrames = 0;
     }
+    return processed;
 }
 
 int Live::Run() {
@@ -456,8 +460,8 @@ int Live::Run() {
     std::signal(SIGTERM, requestStop);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
-        Frame();
-        if (++frames == 1)
+        // Frames count from the first the module processed.
+        if (Frame() && ++frames == 1)
             say("playing");
         if (options.screenshotAfter && frames >= options.screenshotAfter) {
             if (!Screenshot(&error))

@@ -19,7 +19,7 @@ struct LiveOptions {
     int oscPort = 0;         // 0: no OSC
     std::string record;      // record from the start into this keys file
     bool paused = false;     // start paused
-    int screenshotAfter = 0; // with screenshotPath: frames to draw before the screenshot
+    int screenshotAfter = 0; // with screenshotPath: frames of output before the screenshot
     std::string screenshotPath;
 };
 
