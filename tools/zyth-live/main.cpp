@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     app.add_flag("--paused", options.paused, "Start paused");
     app.add_option("--screenshot-after", screenshot,
-                   "Save the window as a PNG after N frames, then exit")
+                   "Save the window as a PNG once the module has drawn N frames, then exit")
         ->type_name("N FILE")
         ->expected(2);
     try {
