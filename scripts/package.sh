@@ -40,7 +40,9 @@ linux=zyth-negalume-$version-linux-x86_64
 echo "== package: building $version"
 cmake --preset default >/dev/null
 linux_tools=(zyth-render)
-if cmake --build --preset default --target help | grep -qx '\.\.\. zyth-live'; then
+# grep reads the whole list: with -q it could stop early and break the pipe, which pipefail
+# would read as "no zyth-live".
+if cmake --build --preset default --target help | grep -x '\.\.\. zyth-live' >/dev/null; then
   linux_tools+=(zyth-live)
 fi
 cmake --build --preset default --target ZythNegalume "${linux_tools[@]}"
@@ -158,10 +160,15 @@ for tool in "${linux_tools[@]}"; do
   strip -o "$l/$tool" "build/bin/$tool"
 done
 readme "Linux x86-64" docs/package/README-linux.txt >"$l/README.txt"
+live_notices=()
+if [[ " ${linux_tools[*]} " == *" zyth-live "* ]]; then
+  live_notices=("libimgui-dev|Dear ImGui with its GLFW and OpenGL 3 back ends, in zyth-live")
+fi
 cp LICENSE "$l/LICENSE"
 notices "Zyth Negalume $version for Linux x86-64 (ZythNegalume.so, ${linux_tools[*]})" \
   "libstb-dev|stb_image in the module; stb_image, stb_image_write and stb_easy_font in the tools" \
   "libcli11-dev|CLI11, reads the tools' command lines" \
+  "${live_notices[@]}" \
   >"$l/THIRD-PARTY-NOTICES"
 cp src/host/Thumbnail.png "$l/Thumbnail.png"
 manifest linux-x86_64 "$l" >"$l/MANIFEST.txt"

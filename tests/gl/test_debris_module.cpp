@@ -92,7 +92,7 @@ protected:
     Picture Dance(void* instance, int first, int last, int width = kWidth, int height = kHeight) {
         Picture picture;
         for (int n = first; n < last; ++n)
-            picture = Frame(instance, zyth_render::DancerFrame(width, height, n * kFrameTime),
+            picture = Frame(instance, hostkit::DancerFrame(width, height, n * kFrameTime),
                             n * kFrameTime);
         return picture;
     }
@@ -111,7 +111,7 @@ TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
     void* plain = NewInstance(kNone);
     int moving = 0;
     for (int n = 0; n < 12; ++n) {
-        hostkit::Image image = zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime);
+        hostkit::Image image = hostkit::DancerFrame(kWidth, kHeight, n * kFrameTime);
         moving = DifferingPixels(Frame(sparks, image, n * kFrameTime),
                                  Frame(plain, image, n * kFrameTime));
     }
@@ -119,7 +119,7 @@ TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
 
     void* stillSparks = NewInstance(kSparks);
     void* stillPlain = NewInstance(kNone);
-    const hostkit::Image pose = zyth_render::DancerFrame(kWidth, kHeight, 0.25);
+    const hostkit::Image pose = hostkit::DancerFrame(kWidth, kHeight, 0.25);
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         EXPECT_LE(MaxDifference(Frame(stillSparks, pose, n * kFrameTime),
@@ -260,7 +260,7 @@ TEST_F(DebrisModule, TwoInstancesKeepTheirOwnPieces) {
     Picture a, b;
     for (int n = 0; n < 12; ++n) {
         a = Dance(first, n, n + 1);
-        b = Frame(second, zyth_render::DancerFrame(kWidth, kHeight, 0.4 + n * kFrameTime),
+        b = Frame(second, hostkit::DancerFrame(kWidth, kHeight, 0.4 + n * kFrameTime),
                   n * kFrameTime);
     }
     EXPECT_LE(MaxDifference(a, solo), 1.5f / 255.f);
@@ -275,7 +275,7 @@ TEST_F(DebrisModule, ReducedRenderScaleIsUpsampledByTheDebrisDraw) {
     void* plain = NewInstance(kNone);
     Set(sparks, "Render_Scale", half);
     Set(plain, "Render_Scale", half);
-    const hostkit::Image pose = zyth_render::DancerFrame(kWidth, kHeight, 0.25);
+    const hostkit::Image pose = hostkit::DancerFrame(kWidth, kHeight, 0.25);
     for (int n = 0; n < 3; ++n)
         EXPECT_LE(
             MaxDifference(Frame(sparks, pose, n * kFrameTime), Frame(plain, pose, n * kFrameTime)),

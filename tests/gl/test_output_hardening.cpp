@@ -40,7 +40,7 @@ protected:
 // the host's picture, which a careless host may send with colour above alpha.
 TEST_F(OutputHardening, EveryOutputPixelIsValidPremultipliedColour) {
     const int w = 320, h = 180;
-    hostkit::Image dancer = zyth_render::DancerFrame(w, h, 0.4);
+    hostkit::Image dancer = hostkit::DancerFrame(w, h, 0.4);
     hostkit::Image overbright = dancer;
     for (size_t i = 0; i < overbright.rgba.size(); i += 4)
         overbright.rgba[i + 1] = 255;

@@ -131,7 +131,7 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     ASSERT_TRUE(referenceSpring.Create(fieldWidth, fieldHeight, GL_RGBA16F) &&
                 referencePhysics.Create(fieldWidth, fieldHeight, GL_RGBA16F));
     hostkit::HostTexture input;
-    ASSERT_TRUE(input.Create(zyth_render::DancerFrame(width, height, 0.0)));
+    ASSERT_TRUE(input.Create(hostkit::DancerFrame(width, height, 0.0)));
 
     const char* kChannels[8] = {"spring velocity x", "spring velocity y", "signal g",
                                 "signal a",          "body velocity x",   "body velocity y",
@@ -145,7 +145,7 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
         // A frame step that changes from frame to frame, as a host's does.
         const float step = frameIndex % 3 == 0 ? 1.f / 45.f : 1.f / 60.f;
         seconds += step;
-        input.Upload(zyth_render::DancerFrame(width, height, seconds));
+        input.Upload(hostkit::DancerFrame(width, height, seconds));
         const fx::FrameValues frame{quad, fx::Viewport{0, 0, width, height}, seconds, step,
                                     fieldHeight};
         mask.Run(frame, fx::FrameInput{input.handle, 1.f, 1.f}, 0.f, 0.12f, 0.28f);

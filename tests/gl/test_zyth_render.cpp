@@ -178,6 +178,8 @@ TEST_F(ZythRender, InfoShowsIdentityAndTheParametersAsAHostDoes) {
 TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
     std::ofstream(in / "text.png") << "not an image";
     std::ofstream(in / "text.mov") << "not a video";
+    std::ofstream(in / "bad.look") << "Glow=0.5\nGlow 0.5\n";
+    std::ofstream(in / "bad.keys") << "--key Glow=1\n";
     const std::string dancer = "synthetic:dancer", still = (out / "x.png").string(),
                       clip = (out / "x.mov").string();
     struct Case {
@@ -234,6 +236,12 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
          {"no"}},
         {{"--in", dancer, "--out", clip, "--size", "20000x16"},
          {"20000x16", "larger than this GL context allows"}},
+        // Look and keys files.
+        {{"--in", dancer, "--out", still, "--look", (in / "bad.look").string()},
+         {"--look", "line 2", "NAME=VALUE"}},
+        {{"--in", dancer, "--out", still, "--look", (in / "none.look").string()}, {"none.look"}},
+        {{"--in", dancer, "--out", still, "--keys", (in / "bad.keys").string()},
+         {"--keys", "line 1", "T:NAME=VALUE"}},
         // Host profiles, for renders only.
         {{"--in", dancer, "--out", still, "--host-profile", "lazy"},
          {"\"lazy\"", "default", "per-instance-init", "timed-library", "two-windows"}},
@@ -641,6 +649,36 @@ TEST_F(ZythRender, KeysInterpolateOptionsStepAndTheBeatAdvances) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(thumb[c], frame[c], 1.0) << c;
     }
+}
+
+// A look sets its lines as --set does, before any --set; a keys file adds its keys as --key
+// does and, with no length given, the render lasts until its last key.
+TEST_F(ZythRender, LookAndKeysFilesReadAsTheirCommandLineForms) {
+    const int w = 8, h = 8;
+    std::vector<uint8_t> grey(w * h * 4, 60);
+    for (size_t i = 3; i < grey.size(); i += 4)
+        grey[i] = 255;
+    ASSERT_TRUE(stbi_write_png((in / "grey.png").string().c_str(), w, h, 4, grey.data(), w * 4));
+    std::ofstream(in / "a.look") << "# saved by zyth-live\n\nGain = 1.5\nShow=Input\n";
+    std::ofstream(in / "a.keys") << "--key 0:Gain=0\n1:Gain=2\n";
+    const std::string module = testing_support::TestModulePath("PlainEffect");
+    const std::string grey_png = (in / "grey.png").string();
+
+    Outcome run = Render({"--module", module, "--in", grey_png, "--out",
+                          (out / "look.png").string(), "--look", (in / "a.look").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NEAR(Read(out / "look.png").At(w / 2, h / 2)[0], 90, 1.0);
+    run = Render({"--module", module, "--in", grey_png, "--out", (out / "set.png").string(),
+                  "--look", (in / "a.look").string(), "--set", "Gain=0.5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NEAR(Read(out / "set.png").At(w / 2, h / 2)[0], 30, 1.0) << "--set comes after";
+
+    run = Render({"--module", module, "--in", grey_png, "--out", (out / "k%d.png").string(),
+                  "--fps", "8", "--keys", (in / "a.keys").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Written().size(), 2u + 9u) << "frames 0 .. 8, the last at the last key";
+    EXPECT_NEAR(Read(out / "k4.png").At(w / 2, h / 2)[0], 60, 1.0);
+    EXPECT_NEAR(Read(out / "k8.png").At(w / 2, h / 2)[0], 120, 1.0);
 }
 
 #if !defined(_WIN32)

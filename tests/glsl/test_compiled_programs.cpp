@@ -89,7 +89,7 @@ protected:
         context = hostkit::GLContext::Create(&error);
         ASSERT_TRUE(context) << error;
         ASSERT_TRUE(target.Create(kWidth, kHeight));
-        ASSERT_TRUE(input.Create(zyth_render::DancerFrame(kWidth, kHeight, 0.0)));
+        ASSERT_TRUE(input.Create(hostkit::DancerFrame(kWidth, kHeight, 0.0)));
     }
     void TearDown() override {
         input.Release();
@@ -110,7 +110,7 @@ protected:
     void Render(FXBase& effect) {
         for (int i = 0; i < kFramesPerLook; ++i, ++frame) {
             const double seconds = frame / 60.0;
-            input.Upload(zyth_render::DancerFrame(kWidth, kHeight, seconds));
+            input.Upload(hostkit::DancerFrame(kWidth, kHeight, seconds));
             FFGLTextureStruct texture{kWidth, kHeight, kWidth, kHeight, input.handle};
             FFGLTextureStruct* textures[1] = {&texture};
             ProcessOpenGLStruct process{1, textures, target.fbo};

@@ -285,7 +285,7 @@ void HostileRun::SetUp() {
                       {48, 27, 64, 32, 2}};
         for (const auto& in : inputs) {
             auto texture = std::make_unique<hostkit::HostTexture>();
-            hostkit::Image image = in.kind == 0 ? zyth_render::DancerFrame(in.width, in.height, 0.0)
+            hostkit::Image image = in.kind == 0 ? hostkit::DancerFrame(in.width, in.height, 0.0)
                                                 : RandomImage(in.width, in.height, in.kind == 1);
             if (!texture->Create(image, in.textureWidth, in.textureHeight))
                 Fail("cannot create an input texture");
@@ -408,7 +408,7 @@ void HostileRun::Process() {
                good.handle};
     if (&good == s.inputs[0].get()) {
         hostTime += 1.0 / 30.0;
-        s.inputs[0]->Upload(zyth_render::DancerFrame(good.width, good.height, hostTime));
+        s.inputs[0]->Upload(hostkit::DancerFrame(good.width, good.height, hostTime));
     }
     input = "input " + std::to_string(good.width) + " x " + std::to_string(good.height) + " in " +
             std::to_string(good.textureWidth) + " x " + std::to_string(good.textureHeight);

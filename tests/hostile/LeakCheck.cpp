@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     for (Side& side : sides) {
         side.context->MakeCurrent();
-        if (!side.input.Create(zyth_render::DancerFrame(96, 54, 0.0), 128, 64) ||
+        if (!side.input.Create(hostkit::DancerFrame(96, 54, 0.0), 128, 64) ||
             !side.targets[0].Create(kSizes[0][0], kSizes[0][1]) ||
             !side.targets[1].Create(kSizes[1][0], kSizes[1][1])) {
             std::printf("FAIL: cannot create the host's textures\n");
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         }
         for (int frame = 0; frame < 2; ++frame) {
             seconds += 1.0 / 30.0;
-            side.input.Upload(zyth_render::DancerFrame(96, 54, seconds));
+            side.input.Upload(hostkit::DancerFrame(96, 54, seconds));
             for (void* instance : instances) {
                 host.SetTime(instance, seconds);
                 if (!host.Process(instance, &side.input, target)) {

@@ -146,8 +146,7 @@ void ProfileRun::Run(const std::string& modulePath, int calls) {
         const double seconds = frame / kFps;
         if (std::bernoulli_distribution(0.25)(random))
             MoveASlider();
-        if (!session.Frame(zyth_render::DancerFrame(kWidth, kHeight, seconds), seconds, kBpm,
-                           &error))
+        if (!session.Frame(hostkit::DancerFrame(kWidth, kHeight, seconds), seconds, kBpm, &error))
             Fail("frame " + std::to_string(frame) + ": " + error);
         CheckCalls();
         CheckOutputs(frame);

@@ -34,7 +34,7 @@ protected:
         const int w = 64, h = 36;
         std::vector<std::vector<float>> frames;
         hostkit::HostTexture input;
-        EXPECT_TRUE(input.Create(zyth_render::DancerFrame(w, h, 0.0)));
+        EXPECT_TRUE(input.Create(hostkit::DancerFrame(w, h, 0.0)));
         hostkit::HostFramebuffer target;
         EXPECT_TRUE(target.Create(w, h, GL_RGBA32F));
         recycled::FillNewTexturesWithLeftovers(leftovers);
@@ -45,7 +45,7 @@ protected:
         for (const char* name : {"Motion_Mode", "Scope"})
             host->SetParameter(instance, ParamIndex(name), 1.f);
         for (int frame = 0; frame < 6; ++frame) {
-            input.Upload(zyth_render::DancerFrame(w, h, frame / 30.0));
+            input.Upload(hostkit::DancerFrame(w, h, frame / 30.0));
             host->SetTime(instance, frame / 30.0);
             EXPECT_TRUE(host->Process(instance, &input, target));
             frames.push_back(target.ReadFloat());

@@ -75,7 +75,8 @@ TEST(ZythRenderAssignment, ResolvesNamesAndValuesAsAHostUserTypesThem) {
     };
     for (const Case& c : cases) {
         std::string error;
-        std::optional<ParamAssignment> got = ResolveAssignment(c.text, kParams, &error);
+        std::optional<hostkit::ParamAssignment> got =
+            hostkit::ResolveAssignment(c.text, kParams, &error);
         ASSERT_TRUE(got) << c.text << ": " << error;
         EXPECT_EQ(got->index, c.index) << c.text;
         EXPECT_FLOAT_EQ(got->value, c.value) << c.text;
@@ -105,7 +106,7 @@ TEST(ZythRenderAssignment, ErrorsAreOneLineNamingWhatIsValid) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ResolveAssignment(c.text, kParams, &error)) << c.text;
+        EXPECT_FALSE(hostkit::ResolveAssignment(c.text, kParams, &error)) << c.text;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         for (const char* mention : c.mentions)
             EXPECT_NE(error.find(mention), std::string::npos) << c.text << " -> " << error;
@@ -116,14 +117,14 @@ TEST(ZythRenderAssignment, ErrorsAreOneLineNamingWhatIsValid) {
 // option jumps at its key; of two keys at one time the later one given counts.
 TEST(ZythRenderKeys, RangesMoveLinearlyOptionsStep) {
     std::string error;
-    std::optional<std::vector<KeyTrack>> tracks =
-        ResolveKeys({"2.5:Motion Decay=0.9", "0.5:motion_decay=0.1", "1:Material=Solid",
-                     "0:Material=None", "1:Material=Leaf Paper", "3:Render_Scale=50%"},
-                    {"Gain=1"}, kParams, 3.0, &error);
+    std::optional<std::vector<hostkit::KeyTrack>> tracks =
+        hostkit::ResolveKeys({"2.5:Motion Decay=0.9", "0.5:motion_decay=0.1", "1:Material=Solid",
+                              "0:Material=None", "1:Material=Leaf Paper", "3:Render_Scale=50%"},
+                             {"Gain=1"}, kParams, 3.0, &error);
     ASSERT_TRUE(tracks) << error;
     ASSERT_EQ(tracks->size(), 3u);
-    const KeyTrack& decay = (*tracks)[0];
-    const KeyTrack& material = (*tracks)[1];
+    const hostkit::KeyTrack& decay = (*tracks)[0];
+    const hostkit::KeyTrack& material = (*tracks)[1];
     EXPECT_EQ(decay.index, 0u);
     EXPECT_FALSE(decay.steps);
     EXPECT_EQ(material.index, 1u);
@@ -133,16 +134,21 @@ TEST(ZythRenderKeys, RangesMoveLinearlyOptionsStep) {
         float decay, material;
     };
     const Case cases[] = {
-        {0.0, 0.1f, 0.f},         {0.5, 0.1f, 0.f}, {1.0, 0.3f, 4.f},        {1.5, 0.5f, 4.f},
-        {2.0, 0.7f, 4.f},         {3.0, 0.9f, 4.f}, {1.0 - 1e-6, 0.3f, 0.f}, // the step comes at
-                                                                             // the key, not before
+        {0.0, 0.1f, 0.f},
+        {0.5, 0.1f, 0.f},
+        {1.0, 0.3f, 4.f},
+        {1.5, 0.5f, 4.f},
+        {2.0, 0.7f, 4.f},
+        {3.0, 0.9f, 4.f},
+        {1.0 - 1e-6, 0.3f, 0.f},  // the step comes at
+                                  // the key, not before
         {1.0 - 1e-12, 0.3f, 4.f}, // a rounding error short of the key is at the key
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(ValueAt(decay, c.t), c.decay, 1e-5) << c.t;
-        EXPECT_EQ(ValueAt(material, c.t), c.material) << c.t;
+        EXPECT_NEAR(hostkit::ValueAt(decay, c.t), c.decay, 1e-5) << c.t;
+        EXPECT_EQ(hostkit::ValueAt(material, c.t), c.material) << c.t;
     }
-    EXPECT_EQ(ValueAt((*tracks)[2], 0.0), 3.f) << "before its only key, a track holds it";
+    EXPECT_EQ(hostkit::ValueAt((*tracks)[2], 0.0), 3.f) << "before its only key, a track holds it";
 }
 
 TEST(ZythRenderKeys, ErrorsAreOneLineNamingTheProblem) {
@@ -164,7 +170,7 @@ TEST(ZythRenderKeys, ErrorsAreOneLineNamingTheProblem) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ResolveKeys(c.keys, c.sets, kParams, 3.0, &error)) << c.keys[0];
+        EXPECT_FALSE(hostkit::ResolveKeys(c.keys, c.sets, kParams, 3.0, &error)) << c.keys[0];
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
         for (const char* mention : c.mentions)
             EXPECT_NE(error.find(mention), std::string::npos) << c.keys[0] << " -> " << error;
@@ -246,14 +252,14 @@ TEST(ZythRenderFrameSize, AcceptsOnlyWxHWithinTheLimit) {
 }
 
 TEST(ZythRenderInfo, NumbersReadAsTheFloatTheModuleReports) {
-    EXPECT_EQ(FormatNumber(0.92f), "0.92");
-    EXPECT_EQ(FormatNumber(0.99f), "0.99");
-    EXPECT_EQ(FormatNumber(2.f), "2");
-    EXPECT_EQ(FormatNumber(1.f / 3), "0.33333334");
-    EXPECT_EQ(FormatNumber(0.1f), "0.1");
-    EXPECT_EQ(DescribeValue(kParams[1], 4.f), "Leaf Paper");
-    EXPECT_EQ(DescribeValue(kParams[1], 9.f), "9"); // no such option
-    EXPECT_EQ(DescribeValue(kParams[0], 0.5f), "0.5");
+    EXPECT_EQ(hostkit::FormatNumber(0.92f), "0.92");
+    EXPECT_EQ(hostkit::FormatNumber(0.99f), "0.99");
+    EXPECT_EQ(hostkit::FormatNumber(2.f), "2");
+    EXPECT_EQ(hostkit::FormatNumber(1.f / 3), "0.33333334");
+    EXPECT_EQ(hostkit::FormatNumber(0.1f), "0.1");
+    EXPECT_EQ(hostkit::DescribeValue(kParams[1], 4.f), "Leaf Paper");
+    EXPECT_EQ(hostkit::DescribeValue(kParams[1], 9.f), "9"); // no such option
+    EXPECT_EQ(hostkit::DescribeValue(kParams[0], 0.5f), "0.5");
 }
 
 TEST(ZythRenderBench, KeepsTheLastCompletePassLineAndShowsEverythingElse) {
@@ -416,10 +422,10 @@ const uint8_t* pixel(const hostkit::Image& image, int x, int y) {
 }
 
 TEST(ZythRenderDancer, SameTimeSamePictureOtherTimeOtherPose) {
-    hostkit::Image a = DancerFrame(160, 90, 0.3);
-    EXPECT_EQ(DancerFrame(160, 90, 0.3).rgba, a.rgba);
-    EXPECT_NE(DancerFrame(160, 90, 0.55).rgba, a.rgba);
-    EXPECT_NE(DancerFrame(160, 90, 1.3).rgba, a.rgba); // sway and arms are out of step
+    hostkit::Image a = hostkit::DancerFrame(160, 90, 0.3);
+    EXPECT_EQ(hostkit::DancerFrame(160, 90, 0.3).rgba, a.rgba);
+    EXPECT_NE(hostkit::DancerFrame(160, 90, 0.55).rgba, a.rgba);
+    EXPECT_NE(hostkit::DancerFrame(160, 90, 1.3).rgba, a.rgba); // sway and arms are out of step
 }
 
 // Coverage ramps over a few pixels everywhere: no fully transparent pixel touches a fully
@@ -433,7 +439,7 @@ TEST(ZythRenderDancer, SoftEdgesOverFullTransparency) {
          {Case{160, 90, 0.0}, Case{160, 90, 0.37}, Case{90, 160, 1.21}, Case{320, 180, 2.9}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
                      std::to_string(c.t));
-        hostkit::Image image = DancerFrame(c.width, c.height, c.t);
+        hostkit::Image image = hostkit::DancerFrame(c.width, c.height, c.t);
         ASSERT_EQ(image.rgba.size(), static_cast<size_t>(c.width) * c.height * 4);
         for (auto [x, y] :
              {std::pair{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1}})
@@ -457,7 +463,7 @@ TEST(ZythRenderDancer, SoftEdgesOverFullTransparency) {
 
 // Bottom row first: the head is in the upper rows, skin-coloured, above darker clothes.
 TEST(ZythRenderDancer, StandsUprightInColour) {
-    hostkit::Image image = DancerFrame(160, 90, 0.0);
+    hostkit::Image image = hostkit::DancerFrame(160, 90, 0.0);
     auto luma = [](const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
     const uint8_t* head = pixel(image, 80, 72); // 0.8 of the figure's height up
     EXPECT_EQ(head[3], 255);

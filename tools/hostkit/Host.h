@@ -1,7 +1,9 @@
 #pragma once
 // Drives a module only through plugMain, the way an FFGL host does, and checks the host's GL
-// state after every call.
+// state after every call: fully, or only for GL errors where a window of the host's own keeps
+// state the full check would misread.
 #include "CallObserver.h"
+#include "GLErrorCheck.h"
 #include "GLStateCheck.h"
 #include "HostTextures.h"
 #include "Module.h"
@@ -24,7 +26,11 @@ struct ParamInfo {
 
 class Host {
 public:
-    explicit Host(const Module& module) : module(module) {}
+    enum class Check { FullState, ErrorsOnly };
+    explicit Host(const Module& module, Check check = Check::FullState) : module(module) {
+        observers.push_back(check == Check::FullState ? static_cast<CallObserver*>(&stateCheck)
+                                                      : &errorCheck);
+    }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -72,7 +78,8 @@ public:
 private:
     const Module& module;
     GLStateCheck stateCheck;
-    std::vector<CallObserver*> observers{&stateCheck};
+    GLErrorCheck errorCheck;
+    std::vector<CallObserver*> observers;
     std::vector<std::string> violations;
 };
 

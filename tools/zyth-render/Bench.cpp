@@ -221,7 +221,7 @@ int RunBench(const BenchRequest& request) {
     void* instance = session.Instance();
 
     if (synthetic)
-        picture = DancerFrame(size.width, size.height, 0.0);
+        picture = hostkit::DancerFrame(size.width, size.height, 0.0);
     hostkit::HostTexture input;
     hostkit::HostFramebuffer target;
     if (!input.Create(picture) || !target.Create(size.width, size.height))
@@ -236,7 +236,7 @@ int RunBench(const BenchRequest& request) {
     for (int i = 0, frames = pluginFrames(request.frames); i < frames && failedFrame < 0; ++i) {
         const double t = i / kFps;
         if (synthetic && i > 0)
-            input.Upload(DancerFrame(size.width, size.height, t));
+            input.Upload(hostkit::DancerFrame(size.width, size.height, t));
         // The upload is the host's work, not the plugin's.
         glFinish();
         if (i == kWarmUpFrames && !capture.Start(&error))

@@ -64,30 +64,32 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
     hostkit::Host& host = session.Host();
     void* instance = session.Instance();
     std::vector<hostkit::ParamInfo> params = host.Parameters(instance);
-    std::vector<ParamAssignment> assignments;
+    std::vector<hostkit::ParamAssignment> assignments;
     for (const std::string& text : texts) {
-        std::optional<ParamAssignment> assignment = ResolveAssignment(text, params, error);
+        std::optional<hostkit::ParamAssignment> assignment =
+            hostkit::ResolveAssignment(text, params, error);
         if (!assignment)
             return kExitUsage;
         assignments.push_back(*assignment);
     }
-    for (const ParamAssignment& assignment : assignments) {
+    for (const hostkit::ParamAssignment& assignment : assignments) {
         const hostkit::ParamInfo& param = params[assignment.index];
         if (!session.Windows().SendValue(assignment.index, assignment.value)) {
-            *error =
-                "the module refused " + param.name + " = " + DescribeValue(param, assignment.value);
+            *error = "the module refused " + param.name + " = " +
+                     hostkit::DescribeValue(param, assignment.value);
             return kExitFailed;
         }
         // Read back, so the line shows what the module holds.
-        shown->push_back(param.name + " = " +
-                         DescribeValue(param, host.GetParameter(instance, assignment.index)));
+        shown->push_back(
+            param.name + " = " +
+            hostkit::DescribeValue(param, host.GetParameter(instance, assignment.index)));
     }
     return kExitOk;
 }
 
 void KeyPlayer::Apply(hostkit::HostSession& session, double seconds) const {
-    for (const KeyTrack& track : tracks)
-        session.SetValue(track.index, ValueAt(track, seconds));
+    for (const hostkit::KeyTrack& track : tracks)
+        session.SetValue(track.index, hostkit::ValueAt(track, seconds));
 }
 
 } // namespace zyth_render

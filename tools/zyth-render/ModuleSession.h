@@ -56,12 +56,12 @@ ExitStatus ApplyAssignments(ModuleSession& session, const std::vector<std::strin
 // Moves keyed parameters as a host's automation does; the session sends what changed.
 class KeyPlayer {
 public:
-    explicit KeyPlayer(std::vector<KeyTrack> tracks) : tracks(std::move(tracks)) {}
+    explicit KeyPlayer(std::vector<hostkit::KeyTrack> tracks) : tracks(std::move(tracks)) {}
     // Every track's value at `seconds`, as the host's values.
     void Apply(hostkit::HostSession& session, double seconds) const;
 
 private:
-    std::vector<KeyTrack> tracks;
+    std::vector<hostkit::KeyTrack> tracks;
 };
 
 } // namespace zyth_render

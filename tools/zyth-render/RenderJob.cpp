@@ -75,6 +75,10 @@ Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
         clip.frames = static_cast<int>(
             std::max(1.0, std::min<double>(std::round(*request.duration * clip.rate.value),
                                            kMaxFrames + 1)));
+    else if (request.keysEnd)
+        // Up to and including the frame of the last key.
+        clip.frames = static_cast<int>(
+            std::min<double>(std::floor(*request.keysEnd * clip.rate.value) + 1, kMaxFrames + 1));
     else if (video)
         // The video's own length, in frames of the output's rate.
         clip.frames = static_cast<int>(std::max(
@@ -119,7 +123,7 @@ int RunInfo(const std::string& modulePath) {
     const PluginExtendedInfoStruct* extended = host.ExtendedInfo();
     if (!info || !extended)
         return Fail(kExitFailed, modulePath + " does not describe itself");
-    ModuleIdentity identity;
+    hostkit::ModuleIdentity identity;
     identity.path = modulePath;
     identity.name = fixedText(info->PluginName);
     identity.id = fixedText(info->PluginUniqueID);
@@ -133,7 +137,7 @@ int RunInfo(const std::string& modulePath) {
     std::string violations = session.ViolationReport();
     if (!violations.empty())
         return Fail(kExitFailed, violations);
-    std::cout << FormatInfo(identity, params);
+    std::cout << hostkit::FormatInfo(identity, params);
     return kExitOk;
 }
 
@@ -176,9 +180,9 @@ int RunRender(const RenderRequest& request) {
         return Fail(kExitUsage, error);
     if (!session.Instantiate(size, &error))
         return Fail(kExitFailed, error);
-    std::optional<std::vector<KeyTrack>> tracks =
-        ResolveKeys(request.keys, request.assignments,
-                    session.Host().Parameters(session.Instance()), clip.Seconds(), &error);
+    std::optional<std::vector<hostkit::KeyTrack>> tracks =
+        hostkit::ResolveKeys(request.keys, request.assignments,
+                             session.Host().Parameters(session.Instance()), clip.Seconds(), &error);
     if (!tracks)
         return Fail(kExitUsage, error);
     std::vector<std::string> shown;
@@ -203,7 +207,7 @@ int RunRender(const RenderRequest& request) {
         }
     }
     if (synthetic)
-        picture = DancerFrame(size.width, size.height, 0.0);
+        picture = hostkit::DancerFrame(size.width, size.height, 0.0);
     VideoWriter writer;
     if (request.video && !writer.Start(request.videoPath, *request.video, size, clip.rate, &error))
         return Fail(kExitFailed, error);
@@ -222,7 +226,7 @@ int RunRender(const RenderRequest& request) {
         const int i = done;
         const double t = i / clip.rate.value;
         if (i > 0 && synthetic)
-            picture = DancerFrame(size.width, size.height, t);
+            picture = hostkit::DancerFrame(size.width, size.height, t);
         // A clip longer than its input holds the input's last frame.
         if (i > 0 && moreInput)
             moreInput = reader.Next(&picture);
@@ -270,7 +274,8 @@ int RunRender(const RenderRequest& request) {
         if (!WriteImageFile(last, path, request.images.Format(), &error))
             return Fail(kExitFailed, error);
         wrote = path + " (" + FormatFrameSize(size) + ", frame " + std::to_string(done - 1) +
-                " at " + FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) + " s)";
+                " at " + hostkit::FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) +
+                " s)";
     }
     if (!request.contactSheet.empty() && done > 0) {
         if (!sheet.Write(request.contactSheet, &error))

@@ -29,9 +29,10 @@ struct RenderRequest {
     std::optional<VideoFormat> video; // then into this file
     std::string videoPath;
     std::optional<FrameSize> size; // default: the input's size, 640x360 for the dancer
-    std::optional<int> frames;     // default: from `duration`, the video's length, or 1
+    std::optional<int> frames;     // default: from `duration`, `keysEnd`, the video's length, or 1
     std::optional<double> duration;
-    std::optional<double> fps; // default: the video's rate, else kDefaultFps
+    std::optional<double> keysEnd; // the last key of a keys file: the default length ends there
+    std::optional<double> fps;     // default: the video's rate, else kDefaultFps
     double bpm = 120;
     std::vector<std::string> assignments;                                 // NAME=VALUE
     std::vector<std::string> keys;                                        // T:NAME=VALUE

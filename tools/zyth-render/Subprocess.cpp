@@ -44,6 +44,8 @@ std::string Subprocess::ReadAll() {
 
 void Subprocess::ClosePipe() {}
 
+void Subprocess::Signal(int) {}
+
 int Subprocess::Wait() {
     return status;
 }
@@ -171,6 +173,11 @@ void Subprocess::ClosePipe() {
     if (pipeFd >= 0)
         close(pipeFd);
     pipeFd = -1;
+}
+
+void Subprocess::Signal(int signal) {
+    if (pid > 0)
+        kill(static_cast<pid_t>(pid), signal);
 }
 
 int Subprocess::Wait() {

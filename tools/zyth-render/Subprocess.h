@@ -34,6 +34,8 @@ public:
     std::string ReadAll();
     // Ends our side of the pipe: end of input for the child, or a broken pipe when it writes.
     void ClosePipe();
+    // Sends `signal` to the child, as a terminal or a supervisor would.
+    void Signal(int signal);
     // Closes the pipe and waits for the child; its exit status, or -1 when a signal ended it.
     int Wait();
     // The first non-empty line the child wrote to standard error: the cause, where later lines

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FrameSize.h"
 #include "HostProfile.h"
+#include "LookFile.h"
 #include "ModulePath.h"
 #include "OutputPattern.h"
 #include "PackageVersion.h"
@@ -28,8 +29,9 @@ const char kUsage[] =
     "  zyth-render --info [--module PATH]\n"
     "  zyth-render --version\n"
     "  zyth-render --in SRC --out OUT [--size WxH] [--frames N | --duration S] [--fps F]\n"
-    "              [--bpm B] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
-    "              [--contact-sheet FILE.png] [--host-profile NAME] [--module PATH]\n"
+    "              [--bpm B] [--look FILE] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
+    "              [--keys FILE] [--contact-sheet FILE.png] [--host-profile NAME]\n"
+    "              [--module PATH]\n"
     "  zyth-render --bench [--in SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
     "              [--module PATH]\n";
 
@@ -63,6 +65,10 @@ const char kFooter[] =
     "  --set holds a value for the whole render. --key T:NAME=VALUE sets it at T seconds\n"
     "  (0 .. the clip's length): a range moves linearly from key to key, an option steps at\n"
     "  each key, and before its first key a parameter holds that key's value.\n"
+    "  --look FILE sets the NAME=VALUE lines of a look file (as zyth-live saves them) before\n"
+    "  any --set. --keys FILE adds the T:NAME=VALUE lines of a keys file (as zyth-live\n"
+    "  records a performance); without --frames or --duration the render then lasts until\n"
+    "  its last key.\n"
     "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
     "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
     "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
@@ -176,6 +182,13 @@ int main(int argc, char** argv) {
             ->type_name("T:NAME=VALUE")
             ->expected(1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    std::string lookPath, keysPath;
+    CLI::Option* lookOption =
+        app.add_option("--look", lookPath, "Set the NAME=VALUE lines of a look file first")
+            ->type_name("FILE");
+    CLI::Option* keysOption =
+        app.add_option("--keys", keysPath, "Add the T:NAME=VALUE keys of a recorded performance")
+            ->type_name("FILE");
     CLI::Option* sheetOption =
         app.add_option("--contact-sheet", request.contactSheet,
                        "Also write a grid of evenly spaced frames with their times")
@@ -185,10 +198,11 @@ int main(int argc, char** argv) {
                        "Call the module the way some hosts do (see below; default: default)")
             ->type_name("NAME");
     const std::vector<CLI::Option*> renderOptions = {
-        benchFlag, inOption,  outOption, sizeOption, framesOption, durationOption,
-        fpsOption, bpmOption, setOption, keyOption,  sheetOption,  profileOption};
-    const std::vector<CLI::Option*> notForBench = {
-        outOption, durationOption, fpsOption, bpmOption, keyOption, sheetOption, profileOption};
+        benchFlag, inOption,  outOption, sizeOption,  framesOption,  durationOption, fpsOption,
+        bpmOption, setOption, keyOption, sheetOption, profileOption, lookOption,     keysOption};
+    const std::vector<CLI::Option*> notForBench = {outOption,     durationOption, fpsOption,
+                                                   bpmOption,     keyOption,      sheetOption,
+                                                   profileOption, keysOption};
 
     try {
         app.parse(argc, argv);
@@ -199,13 +213,29 @@ int main(int argc, char** argv) {
     }
 
     request.modulePath = modulePath;
+    std::string error;
+    if (!lookOption->empty()) {
+        std::string text;
+        std::vector<std::string> lines;
+        if (!hostkit::ReadTextFile(lookPath, &text, &error) ||
+            !hostkit::ParseLook(text, &lines, &error))
+            return Fail(kExitUsage, "bad --look: " + error);
+        request.assignments.insert(request.assignments.begin(), lines.begin(), lines.end());
+    }
+    if (!keysOption->empty()) {
+        std::string text;
+        double lastKey = 0;
+        if (!hostkit::ReadTextFile(keysPath, &text, &error) ||
+            !hostkit::ParseKeys(text, &request.keys, &lastKey, &error))
+            return Fail(kExitUsage, "bad --keys: " + error);
+        request.keysEnd = lastKey;
+    }
     if (info) {
         for (const CLI::Option* option : renderOptions)
             if (option->count() > 0)
                 return Fail(kExitUsage, "--info takes only --module, not " + option->get_name());
         return RunInfo(request.modulePath);
     }
-    std::string error;
     if (bench) {
         for (const CLI::Option* option : notForBench)
             if (option->count() > 0)

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 // Frame times are i / fps in double; a key meant for a frame's time must not miss it by a
@@ -25,7 +25,7 @@ std::optional<double> seconds(const std::string& text) {
 
 std::optional<std::vector<KeyTrack>> ResolveKeys(const std::vector<std::string>& texts,
                                                  const std::vector<std::string>& setTexts,
-                                                 const std::vector<hostkit::ParamInfo>& params,
+                                                 const std::vector<ParamInfo>& params,
                                                  double clipSeconds, std::string* error) {
     std::vector<uint32_t> setIndices;
     for (const std::string& text : setTexts) {
@@ -54,7 +54,7 @@ std::optional<std::vector<KeyTrack>> ResolveKeys(const std::vector<std::string>&
                      FormatNumber(static_cast<float>(clipSeconds)) + " s";
             return std::nullopt;
         }
-        const hostkit::ParamInfo& param = params[key->index];
+        const ParamInfo& param = params[key->index];
         if (std::find(setIndices.begin(), setIndices.end(), key->index) != setIndices.end()) {
             *error = param.name +
                      " has both --set and --key; give its starting value as --key 0:" + param.name +
@@ -91,4 +91,4 @@ float ValueAt(const KeyTrack& track, double seconds) {
     return static_cast<float>(from.value + (to.value - from.value) * std::clamp(f, 0.0, 1.0));
 }
 
-} // namespace zyth_render
+} // namespace hostkit

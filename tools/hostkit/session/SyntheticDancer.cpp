@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 const double kPi = 3.14159265358979323846;
@@ -94,8 +94,8 @@ double axisDistance(const Part& part, Vec p) {
 }
 } // namespace
 
-hostkit::Image DancerFrame(int width, int height, double seconds) {
-    hostkit::Image image;
+Image DancerFrame(int width, int height, double seconds) {
+    Image image;
     image.width = width;
     image.height = height;
     image.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -129,4 +129,4 @@ hostkit::Image DancerFrame(int width, int height, double seconds) {
     return image;
 }
 
-} // namespace zyth_render
+} // namespace hostkit

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zyth_render {
+namespace hostkit {
 
 struct ParamAssignment {
     uint32_t index = 0;
@@ -17,7 +17,7 @@ struct ParamAssignment {
 // option, a label (exact or else case-insensitive) or an index; otherwise a number within the
 // parameter's range. On failure *error is one line naming what is valid.
 std::optional<ParamAssignment> ResolveAssignment(const std::string& text,
-                                                 const std::vector<hostkit::ParamInfo>& params,
+                                                 const std::vector<ParamInfo>& params,
                                                  std::string* error);
 
-} // namespace zyth_render
+} // namespace hostkit

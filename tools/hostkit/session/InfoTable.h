@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zyth_render {
+namespace hostkit {
 
 struct ModuleIdentity {
     std::string path;
@@ -20,9 +20,8 @@ struct ModuleIdentity {
 std::string FormatNumber(float value);
 
 // An option's label (its index when none matches), else the number.
-std::string DescribeValue(const hostkit::ParamInfo& param, float value);
+std::string DescribeValue(const ParamInfo& param, float value);
 
-std::string FormatInfo(const ModuleIdentity& identity,
-                       const std::vector<hostkit::ParamInfo>& params);
+std::string FormatInfo(const ModuleIdentity& identity, const std::vector<ParamInfo>& params);
 
-} // namespace zyth_render
+} // namespace hostkit

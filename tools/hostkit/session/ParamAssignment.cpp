@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
@@ -55,14 +55,14 @@ std::optional<size_t> find(const std::vector<Candidate>& candidates, const std::
     return std::nullopt;
 }
 
-std::string validNames(const std::vector<hostkit::ParamInfo>& params) {
+std::string validNames(const std::vector<ParamInfo>& params) {
     std::string names;
-    for (const hostkit::ParamInfo& p : params)
+    for (const ParamInfo& p : params)
         names += (names.empty() ? "" : ", ") + p.name;
     return "valid names: " + names + " (or their display names)";
 }
 
-std::optional<float> optionValue(const hostkit::ParamInfo& param, const std::string& value,
+std::optional<float> optionValue(const ParamInfo& param, const std::string& value,
                                  std::string* error) {
     std::optional<size_t> label = find(param.options, value,
                                        [](const std::string& option, const std::string& wanted,
@@ -81,7 +81,7 @@ std::optional<float> optionValue(const hostkit::ParamInfo& param, const std::str
     return std::nullopt;
 }
 
-std::optional<float> rangeValue(const hostkit::ParamInfo& param, const std::string& value,
+std::optional<float> rangeValue(const ParamInfo& param, const std::string& value,
                                 std::string* error) {
     std::optional<double> parsed = number(value);
     if (parsed && *parsed >= param.min && *parsed <= param.max)
@@ -93,7 +93,7 @@ std::optional<float> rangeValue(const hostkit::ParamInfo& param, const std::stri
 } // namespace
 
 std::optional<ParamAssignment> ResolveAssignment(const std::string& text,
-                                                 const std::vector<hostkit::ParamInfo>& params,
+                                                 const std::vector<ParamInfo>& params,
                                                  std::string* error) {
     size_t equals = text.find('=');
     std::string name = trimmed(text.substr(0, equals));
@@ -102,15 +102,14 @@ std::optional<ParamAssignment> ResolveAssignment(const std::string& text,
         return std::nullopt;
     }
     std::optional<size_t> found =
-        find(params, name,
-             [](const hostkit::ParamInfo& param, const std::string& wanted, Compare compare) {
-                 return compare(param.name, wanted) || compare(param.displayName, wanted);
-             });
+        find(params, name, [](const ParamInfo& param, const std::string& wanted, Compare compare) {
+            return compare(param.name, wanted) || compare(param.displayName, wanted);
+        });
     if (!found) {
         *error = "unknown parameter \"" + name + "\"; " + validNames(params);
         return std::nullopt;
     }
-    const hostkit::ParamInfo& param = params[*found];
+    const ParamInfo& param = params[*found];
     std::string value = trimmed(text.substr(equals + 1));
     std::optional<float> resolved = param.type == FF_TYPE_OPTION ? optionValue(param, value, error)
                                                                  : rangeValue(param, value, error);
@@ -119,4 +118,4 @@ std::optional<ParamAssignment> ResolveAssignment(const std::string& text,
     return ParamAssignment{param.index, *resolved};
 }
 
-} // namespace zyth_render
+} // namespace hostkit

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 std::string typeName(uint32_t type) {
@@ -22,7 +22,7 @@ std::string typeName(uint32_t type) {
     }
 }
 
-std::string choices(const hostkit::ParamInfo& param) {
+std::string choices(const ParamInfo& param) {
     if (param.type != FF_TYPE_OPTION)
         return FormatNumber(param.min) + " .. " + FormatNumber(param.max);
     std::string text;
@@ -48,15 +48,14 @@ std::string FormatNumber(float value) {
     return text;
 }
 
-std::string DescribeValue(const hostkit::ParamInfo& param, float value) {
+std::string DescribeValue(const ParamInfo& param, float value) {
     for (size_t e = 0; e < param.options.size(); ++e)
         if (param.elementValues[e] == value)
             return param.options[e];
     return FormatNumber(value);
 }
 
-std::string FormatInfo(const ModuleIdentity& identity,
-                       const std::vector<hostkit::ParamInfo>& params) {
+std::string FormatInfo(const ModuleIdentity& identity, const std::vector<ParamInfo>& params) {
     std::string text = identity.name + "\n";
     text += "  ID              " + identity.id + "\n";
     text += "  FFGL API        " + std::to_string(identity.apiMajor) + "." +
@@ -70,7 +69,7 @@ std::string FormatInfo(const ModuleIdentity& identity,
 
     std::vector<std::vector<std::string>> rows = {
         {"#", "Display name", "Name", "Type", "Default", "Range or options"}};
-    for (const hostkit::ParamInfo& p : params)
+    for (const ParamInfo& p : params)
         rows.push_back({std::to_string(p.index), p.displayName, p.name, typeName(p.type),
                         DescribeValue(p, p.defaultValue), choices(p)});
     std::vector<size_t> widths(rows.front().size(), 0);
@@ -86,4 +85,4 @@ std::string FormatInfo(const ModuleIdentity& identity,
     return text;
 }
 
-} // namespace zyth_render
+} // namespace hostkit

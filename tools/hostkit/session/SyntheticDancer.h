@@ -2,11 +2,11 @@
 // A moving figure made in memory, so demos and tests need no media files.
 #include "HostTextures.h"
 
-namespace zyth_render {
+namespace hostkit {
 
 // A figure dancing in place at `seconds`: arms swinging at 1 Hz, body swaying left and right.
 // Shaded colours with anti-aliased edges over full transparency; premultiplied, bottom row
 // first. The same arguments always give the same picture.
-hostkit::Image DancerFrame(int width, int height, double seconds);
+Image DancerFrame(int width, int height, double seconds);
 
-} // namespace zyth_render
+} // namespace hostkit

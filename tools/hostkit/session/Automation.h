@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zyth_render {
+namespace hostkit {
 
 struct Keyframe {
     double seconds = 0;
@@ -26,11 +26,11 @@ struct KeyTrack {
 // the two would contradict. One track per keyed parameter, in the order first keyed.
 std::optional<std::vector<KeyTrack>> ResolveKeys(const std::vector<std::string>& texts,
                                                  const std::vector<std::string>& setTexts,
-                                                 const std::vector<hostkit::ParamInfo>& params,
+                                                 const std::vector<ParamInfo>& params,
                                                  double clipSeconds, std::string* error);
 
 // The value at `seconds`: the first key's before it, the last key's after it; in between
 // linear for ranges, the latest key's for options.
 float ValueAt(const KeyTrack& track, double seconds);
 
-} // namespace zyth_render
+} // namespace hostkit

@@ -1,0 +1,208 @@
+// zyth-live on a private X server: driven over OSC, it shows and records what it was told, and
+// refuses what it was not.
+#include "ImageIO.h"
+#include "LiveFixture.h"
+#include "LookFile.h"
+#include "SyntheticDancer.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+using namespace live_test;
+
+namespace {
+// The window the tests use and where the output lands in it: the panel takes the right 340
+// pixels, and the 320x180 output is centred at its own size in the rest (GL coordinates).
+const std::vector<std::string> kWindow = {"--size", "320x180", "--window", "720x500"};
+const int kOutputX = 30, kOutputY = 160, kOutputWidth = 320, kOutputHeight = 180;
+// The panel's parameter rows, above its tempo, look and status lines.
+const int kPanelX = 380, kRowsTop = 500, kRowsBottom = 110;
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+hostkit::Image panelRows(const hostkit::Image& window) {
+    return Crop(window, kPanelX, kRowsBottom, window.width - kPanelX, kRowsTop - kRowsBottom);
+}
+} // namespace
+
+// The Fire palette and the relief arrive over OSC while the dancer is held still; the window's
+// output region is the module's picture at those values, as zyth-render draws it, over the
+// checkerboard, and the panel shows the values just as when a look sets them.
+TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
+    const int frames = 20;
+    const std::filesystem::path dancer = dir / "dancer.png", reference = dir / "reference.png";
+    std::string error;
+    ASSERT_TRUE(zyth_render::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
+                                            zyth_render::ImageFormat::Png, &error))
+        << error;
+    std::vector<std::string> arguments = {"--in",
+                                          "synthetic:dancer",
+                                          "--paused",
+                                          "--screenshot-after",
+                                          std::to_string(frames),
+                                          (dir / "osc.png").string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    Send("/zyth/Palette", {{'s', "Fire"}});
+    Send("/zyth/Studio_3D", {{'f', 0.7}});
+    int status = -1;
+    Finish(&status);
+    ASSERT_EQ(status, 0);
+
+    // The same values from a look file, without OSC.
+    writeFile(dir / "fire.look", "Palette=Fire\nStudio_3D=0.7\n");
+    arguments = {"--in",
+                 "synthetic:dancer",
+                 "--paused",
+                 "--look",
+                 (dir / "fire.look").string(),
+                 "--screenshot-after",
+                 std::to_string(frames),
+                 (dir / "look.png").string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    Finish(&status);
+    ASSERT_EQ(status, 0);
+
+    Render({"--in", dancer.string(), "--size", "320x180", "--frames", std::to_string(frames),
+            "--set", "Palette=Fire", "--set", "Studio_3D=0.7", "--out", reference.string()});
+    Render({"--in", dancer.string(), "--size", "320x180", "--frames", std::to_string(frames),
+            "--out", (dir / "default.png").string()});
+
+    const hostkit::Image osc = ReadPng(dir / "osc.png"), look = ReadPng(dir / "look.png");
+    const hostkit::Image shown = Crop(osc, kOutputX, kOutputY, kOutputWidth, kOutputHeight);
+    const hostkit::Image expected = OverChecks(ReadPng(reference));
+    // 8-bit storage of the reference (straight colour in the file) and of the window.
+    EXPECT_LE(MaxDifference(shown, expected), 3);
+    EXPECT_GT(MaxDifference(shown, OverChecks(ReadPng(dir / "default.png"))), 40)
+        << "the default palette would pass as well";
+    EXPECT_EQ(MaxDifference(panelRows(osc), panelRows(look)), 0);
+}
+
+// A performance moved over OSC is recorded as keys; zyth-render plays them back, and its last
+// frame is the frame zyth-render draws with the final values set.
+TEST_F(LiveFixture, RecordedPerformanceRendersToTheFinalValues) {
+    // Debris carries earlier pictures into later frames; without it the last frame depends
+    // only on the values at that frame.
+    writeFile(dir / "base.look", "Debris=0\n");
+    const std::filesystem::path keys = dir / "performance.keys";
+    std::vector<std::string> arguments = {"--in",     "synthetic:dancer",
+                                          "--look",   (dir / "base.look").string(),
+                                          "--record", keys.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    Send("/zyth/Glow", {{'f', 0.2}});
+    pause(0.4);
+    Send("/zyth/Palette", {{'s', "Fire"}});
+    Send("/zyth/Contrast", {{'d', 0.3}});
+    pause(0.4);
+    Send("/zyth/Glow", {{'f', 0.9}});
+    pause(0.3);
+    // Messages are taken in order: once this one is refused, all before it were obeyed.
+    Send("/zyth/end", {});
+    ASSERT_TRUE(WaitFor("OSC ignored: /zyth/end"));
+    int status = -1;
+    Interrupt(&status);
+    ASSERT_EQ(status, 0);
+
+    const std::string text = readFile(keys);
+    for (const char* key : {":Glow=0.2\n", ":Palette=Fire\n", ":Contrast=0.3\n", ":Glow=0.9\n"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << " not recorded in\n" << text;
+    std::vector<std::string> lines;
+    double last = 0;
+    std::string error;
+    ASSERT_TRUE(hostkit::ParseKeys(text, &lines, &last, &error)) << error;
+    // Few frames, as llvmpipe is slow; the keys hold at any rate.
+    const int frames = static_cast<int>(std::floor(last * 10)) + 1;
+
+    Render({"--in", "synthetic:dancer", "--size", "320x180", "--fps", "10", "--keys", keys.string(),
+            "--out", (dir / "keyed.png").string()});
+    Render({"--in", "synthetic:dancer", "--size", "320x180", "--fps", "10", "--frames",
+            std::to_string(frames), "--set", "Debris=0", "--set", "Glow=0.9", "--set",
+            "Palette=Fire", "--set", "Contrast=0.3", "--out", (dir / "final.png").string()});
+    EXPECT_LE(MaxDifference(ReadPng(dir / "keyed.png"), ReadPng(dir / "final.png")), 1);
+}
+
+// Packets that are malformed, of the wrong types, out of range, not numbers, for unknown
+// names or reaching outside the looks folder change nothing; each gets one line, and the
+// program goes on to obey the next good message.
+TEST_F(LiveFixture, BadOscPacketsChangeNothing) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const std::filesystem::path looks = dir / "looks";
+    std::filesystem::create_directories(looks);
+    writeFile(dir / "outside.look", "Glow=0.99\n");
+    const std::filesystem::path keys = dir / "performance.keys";
+    std::vector<std::string> arguments = {"--in",         "synthetic:dancer", "--looks-dir",
+                                          looks.string(), "--record",         keys.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    const struct {
+        const char* address;
+        std::vector<Sent> arguments;
+    } bad[] = {
+        {"/zyth/Glow", {{'s', "0.5"}}},           // a string for a range
+        {"/zyth/Glow", {Sent('T')}},              // a type that is no value
+        {"/zyth/Glow", {}},                       // no value
+        {"/zyth/Glow", {{'f', 0.1}, {'f', 0.2}}}, // two values
+        {"/zyth/Glow", {{'f', 1.5}}},             // out of range
+        {"/zyth/Glow", {{'d', -0.001}}},
+        {"/zyth/Glow", {{'f', nan}}},
+        {"/zyth/Glow", {{'f', inf}}},
+        {"/zyth/Palette", {{'i', 4}}},   // index beyond the options
+        {"/zyth/Palette", {{'f', 1.5}}}, // not a whole index
+        {"/zyth/Palette", {{'s', "Lava"}}},
+        {"/zyth/No_Such", {{'f', 0.5}}},
+        {"/other/Glow", {{'f', 0.5}}},
+        {"/zyth/bpm", {{'f', 0}}},
+        {"/zyth/bpm", {{'f', nan}}},
+        {"/zyth/bpm", {{'s', "fast"}}},
+        {"/zyth/tap", {{'f', 1}}},
+        {"/zyth/look", {{'s', "../outside"}}},
+        {"/zyth/look", {{'s', (dir / "outside").string()}}},
+        {"/zyth/look", {{'i', 1}}},
+    };
+    for (const auto& packet : bad)
+        Send(packet.address, packet.arguments);
+    SendBytes("not OSC at all");
+    SendBytes(std::string("/zyth/Glow\0\0,f\0\0\x3f", 17)); // a float cut short
+    Send("/zyth/Mix", {{'f', 0.25}});
+    Send("/zyth/end", {});
+    ASSERT_TRUE(WaitFor("OSC ignored: /zyth/end")) << printed;
+    int status = -1;
+    const std::string printed = Interrupt(&status);
+    ASSERT_EQ(status, 0) << printed;
+
+    size_t ignored = 0;
+    for (size_t at = printed.find("OSC ignored"); at != std::string::npos;
+         at = printed.find("OSC ignored", at + 1))
+        ++ignored;
+    EXPECT_EQ(ignored, std::size(bad) + 1) << printed; // and the end marker
+    EXPECT_EQ(printed.find("loaded look"), std::string::npos) << printed;
+    // The recording is the record of every change: after the starting values, only Mix.
+    std::vector<std::string> lines;
+    double last = 0;
+    std::string error;
+    ASSERT_TRUE(hostkit::ParseKeys(readFile(keys), &lines, &last, &error)) << error;
+    std::vector<std::string> changes;
+    for (const std::string& line : lines)
+        if (line.rfind("0.000:", 0) != 0)
+            changes.push_back(line);
+    ASSERT_FALSE(changes.empty()) << printed;
+    for (const std::string& change : changes)
+        EXPECT_NE(change.find(":Mix="), std::string::npos) << change;
+    EXPECT_NE(changes.back().find(":Mix=0.25"), std::string::npos);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The live input, made or decoded ahead on a worker thread at the source's own rate: the
+// synthetic dancer, a still image, or a clip or image sequence through ffmpeg, looped. One
+// frame waits at a time; a newer one replaces it, so a slow module drops frames rather than
+// falling behind.
+#include "FrameSize.h"
+#include "HostTextures.h"
+#include "Video.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace zyth_live {
+
+class InputFeed {
+public:
+    InputFeed() = default;
+    InputFeed(const InputFeed&) = delete;
+    InputFeed& operator=(const InputFeed&) = delete;
+    ~InputFeed();
+
+    // Checks the source and starts the worker; `size` is the dancer's. *error is one line.
+    bool Start(const std::string& input, zyth_render::FrameSize size, std::string* error);
+    // The source's picture size (the dancer's: `size`).
+    zyth_render::FrameSize Size() const { return size; }
+    // The newest frame, when one came since the last call.
+    bool Take(hostkit::Image* picture);
+    // A paused feed holds its frame and its place in the clip.
+    void SetPaused(bool paused);
+    // What stopped the worker, or empty.
+    std::string Error();
+
+private:
+    void Run();
+    void Put(hostkit::Image picture);
+    bool WaitFor(double seconds); // false when stopping
+
+    std::string input;
+    zyth_render::FrameSize size;
+    double rate = 60;
+    zyth_render::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    hostkit::Image waiting;
+    bool fresh = false;
+    bool paused = false;
+    bool stopping = false;
+    std::string error;
+};
+
+} // namespace zyth_live

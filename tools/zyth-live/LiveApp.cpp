@@ -1,0 +1,488 @@
+#include "LiveApp.h"
+
+#include "Controls.h"
+#include "GLContext.h"
+#include "HostSession.h"
+#include "ImageIO.h"
+#include "InputFeed.h"
+#include "LiveSession.h"
+#include "LookFile.h"
+#include "LookFolder.h"
+#include "MidiInput.h"
+#include "MidiMap.h"
+#include "OscServer.h"
+#include "Panel.h"
+#include "RenderJob.h"
+#include "Screen.h"
+#include "Tempo.h"
+
+#include <GL/glew.h>
+// GLEW first: GLFW must not pull in another GL header.
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace zyth_live {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const zyth_render::FrameSize kDancerSize{640, 360};
+
+// Ctrl-C or a termination request ends the loop as closing the window does, so a recording
+// in progress is still written.
+std::atomic<bool> stopRequested{false};
+extern "C" void requestStop(int) {
+    stopRequested = true;
+}
+
+void say(const std::string& line) {
+    std::printf("zyth-live: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int fail(int status, const std::string& line) {
+    std::fprintf(stderr, "zyth-live: %s\n", line.c_str());
+    return status;
+}
+
+// The first zyth-live-NNNN.png that does not exist yet.
+std::string nextSnapshotName() {
+    for (int n = 1;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "zyth-live-%04d.png", n);
+        std::error_code ignored;
+        if (!std::filesystem::exists(name, ignored))
+            return name;
+    }
+}
+
+// Everything the loop reads and changes, kept together so the GLFW callbacks can reach it.
+class Live {
+public:
+    explicit Live(const LiveOptions& options) : options(options), started(Clock::now()) {}
+    ~Live();
+    int Run();
+
+private:
+    bool Open(std::string* error);
+    double Now() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
+    double PlayingSeconds() const;
+    void Key(int key, int action);
+    void SetPaused(bool pause);
+    void ToggleFullscreen();
+    void ToggleRecording();
+    void SaveSnapshot();
+    void TakeRemoteControls();
+    void Obey(const LiveCommand& command, const std::string& from);
+    bool LoadLook(const std::string& path, std::string* error);
+    bool SaveLook(const std::string& path, std::string* error);
+    void PanelActions();
+    bool Screenshot(std::string* error);
+    // Draws the window; true when the module processed a frame for it.
+    bool Frame();
+
+    const LiveOptions& options;
+    Clock::time_point started;
+    GLFWwindow* window = nullptr;
+    bool imgui = false;
+    std::unique_ptr<LiveSession> session;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<Controls> controls;
+    InputFeed feed;
+    OscServer osc;
+    MidiInput midiInput;
+    MidiMap midi;
+    Tempo tempo;
+    PanelState panel;
+    zyth_render::FrameSize size;
+    std::string looksDir;
+    std::string recordPath;
+    bool paused = false;
+    bool bypass = false;
+    double pausedAt = 0, pausedFor = 0;
+    int windowedPos[2] = {0, 0}, windowedSize[2] = {0, 0};
+    long frames = 0;
+    double fpsSince = 0;
+    int fpsFrames = 0;
+};
+
+Live::~Live() {
+    session.reset();
+    screen.reset();
+    if (imgui) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (window)
+        glfwDestroyWindow(window);
+    glfwTerminate();
+}
+
+bool Live::Open(std::string* error) {
+    glfwSetErrorCallback([](int code, const char* text) {
+        std::fprintf(stderr, "zyth-live: GLFW error %d: %s\n", code, text);
+    });
+    if (!glfwInit()) {
+        *error = "cannot open a window (no display?)";
+        return false;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    window = glfwCreateWindow(options.window.width, options.window.height, "zyth-live", nullptr,
+                              nullptr);
+    if (!window) {
+        *error = "cannot make a window with an OpenGL 4.1 core context";
+        return false;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    if (!hostkit::LoadHostGL(error))
+        return false;
+    glfwSetWindowUserPointer(window, this);
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+    });
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().FramePadding.y = 1;
+    ImGui::GetStyle().ItemSpacing.y = 3;
+    // Installs its callbacks after ours, and chains to them.
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 410 core");
+    imgui = true;
+
+    screen = std::make_unique<Screen>();
+    if (!screen->Create(error))
+        return false;
+    // Paused from the start: the first frame, held.
+    if (options.paused)
+        feed.SetPaused(true);
+    if (!feed.Start(options.input, options.size ? *options.size : kDancerSize, error))
+        return false;
+    size = options.size ? *options.size : feed.Size();
+    hostkit::UseHostDrivenClock();
+    session = std::make_unique<LiveSession>();
+    if (!session->Start(options.modulePath, size, error))
+        return false;
+    controls = std::make_unique<Controls>(session->Parameters());
+    tempo.SetBpm(options.bpm, 0);
+    looksDir = !options.looksDir.empty() ? options.looksDir
+               : !options.look.empty() ? std::filesystem::path(options.look).parent_path().string()
+                                       : std::string(".");
+    if (looksDir.empty())
+        looksDir = ".";
+    if (!options.look.empty()) {
+        if (!LoadLook(options.look, error))
+            return false;
+        std::snprintf(panel.lookName, sizeof panel.lookName, "%s",
+                      std::filesystem::path(options.look).stem().string().c_str());
+    }
+    say(midiInput.Open());
+    if (options.oscPort) {
+        if (!osc.Start(options.oscPort, error))
+            return false;
+        say("OSC: listening on UDP port " + std::to_string(options.oscPort));
+    }
+    recordPath = options.record.empty() ? "performance.keys" : options.record;
+    if (!options.record.empty())
+        ToggleRecording();
+    SetPaused(options.paused);
+    return true;
+}
+
+double Live::PlayingSeconds() const {
+    return (paused ? pausedAt : Now()) - pausedFor;
+}
+
+void Live::SetPaused(bool pause) {
+    if (pause == paused)
+        return;
+    if (pause)
+        pausedAt = Now();
+    else
+        pausedFor += Now() - pausedAt;
+    paused = pause;
+    feed.SetPaused(pause);
+}
+
+void Live::Key(int key, int action) {
+    if (ImGui::GetIO().WantCaptureKeyboard)
+        return;
+    if (key == GLFW_KEY_B && action != GLFW_REPEAT)
+        bypass = action == GLFW_PRESS;
+    if (action != GLFW_PRESS)
+        return;
+    switch (key) {
+    case GLFW_KEY_SPACE:
+        SetPaused(!paused);
+        break;
+    case GLFW_KEY_F:
+        ToggleFullscreen();
+        break;
+    case GLFW_KEY_S:
+        SaveSnapshot();
+        break;
+    case GLFW_KEY_R:
+        ToggleRecording();
+        break;
+    default:
+        break;
+    }
+}
+
+void Live::ToggleFullscreen() {
+    if (glfwGetWindowMonitor(window)) {
+        glfwSetWindowMonitor(window, nullptr, windowedPos[0], windowedPos[1], windowedSize[0],
+                             windowedSize[1], 0);
+        return;
+    }
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!mode)
+        return;
+    glfwGetWindowPos(window, &windowedPos[0], &windowedPos[1]);
+    glfwGetWindowSize(window, &windowedSize[0], &windowedSize[1]);
+    glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
+
+void Live::ToggleRecording() {
+    Recorder& recorder = controls->Recording();
+    if (!recorder.Recording()) {
+        recorder.Start(Now(), controls->Params(), controls->Values());
+        panel.message = "recording into " + recordPath;
+        say(panel.message);
+        return;
+    }
+    std::string error;
+    const std::string text = recorder.Stop(Now(), controls->Params(), controls->Values());
+    panel.message =
+        hostkit::WriteTextFile(recordPath, text, &error) ? "recorded " + recordPath : error;
+    say(panel.message);
+}
+
+void Live::SaveSnapshot() {
+    std::string error;
+    const std::string name = nextSnapshotName();
+    panel.message = zyth_render::WriteImageFile(session->Output().ReadImage(), name,
+                                                zyth_render::ImageFormat::Png, &error)
+                        ? "saved " + name
+                        : error;
+    say(panel.message);
+}
+
+bool Live::LoadLook(const std::string& path, std::string* error) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!hostkit::ReadTextFile(path, &text, error) || !hostkit::ParseLook(text, &lines, error) ||
+        !controls->Apply(lines, Now(), error)) {
+        *error = "look " + path + ": " + *error;
+        return false;
+    }
+    const std::string mapPath = MidiMapPathFor(path);
+    std::error_code ignored;
+    if (std::filesystem::exists(mapPath, ignored) &&
+        (!hostkit::ReadTextFile(mapPath, &text, error) || !midi.Parse(text, error))) {
+        *error = "MIDI mapping " + mapPath + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool Live::SaveLook(const std::string& path, std::string* error) {
+    if (!hostkit::WriteTextFile(path, hostkit::FormatLook(controls->Params(), controls->Values()),
+                                error))
+        return false;
+    return midi.Bindings().empty() ||
+           hostkit::WriteTextFile(MidiMapPathFor(path), midi.Format(), error);
+}
+
+void Live::Obey(const LiveCommand& command, const std::string& from) {
+    std::string error;
+    switch (command.kind) {
+    case LiveCommand::Kind::SetValue:
+        controls->Set(command.index, command.value, Now());
+        break;
+    case LiveCommand::Kind::Bpm:
+        tempo.SetBpm(command.value, PlayingSeconds());
+        break;
+    case LiveCommand::Kind::Tap:
+        tempo.Tap(PlayingSeconds());
+        break;
+    case LiveCommand::Kind::Look: {
+        std::optional<std::string> path = LookPath(looksDir, command.look, &error);
+        if (!path || !LoadLook(*path, &error))
+            say(from + ": " + error);
+        else
+            say(from + ": loaded look " + *path);
+        break;
+    }
+    }
+}
+
+void Live::TakeRemoteControls() {
+    for (const OscMessage& message : osc.Take()) {
+        std::string error;
+        std::optional<LiveCommand> command =
+            ReadOscMessage(message.address, message.arguments, controls->Params(), &error);
+        if (command)
+            Obey(*command, "OSC " + message.address);
+        else
+            say("OSC ignored: " + error);
+    }
+    for (const ControlChange& change : midiInput.Take()) {
+        const bool learning = !midi.Armed().empty();
+        const std::string armed = midi.Armed();
+        std::optional<MidiMap::Change> set =
+            midi.Control(change.channel, change.controller, change.value, controls->Params());
+        if (learning) {
+            panel.message = "MIDI: channel " + std::to_string(change.channel + 1) + " controller " +
+                            std::to_string(change.controller) + " drives " + armed;
+            say(panel.message);
+        }
+        if (set)
+            controls->Set(set->index, set->value, Now());
+    }
+}
+
+void Live::PanelActions() {
+    const double now = PlayingSeconds();
+    if (panel.tapped)
+        tempo.Tap(now);
+    if (panel.bpmChanged)
+        tempo.SetBpm(panel.bpm, now);
+    if (panel.saveLook || panel.loadLook) {
+        std::string error;
+        std::optional<std::string> path = LookPath(looksDir, panel.lookName, &error);
+        if (path && panel.saveLook && SaveLook(*path, &error))
+            panel.message = "saved " + *path;
+        else if (path && panel.loadLook && LoadLook(*path, &error))
+            panel.message = "loaded " + *path;
+        else
+            panel.message = error;
+        say(panel.message);
+    }
+}
+
+bool Live::Screenshot(std::string* error) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    hostkit::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // The window is opaque whatever its alpha channel holds.
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    return zyth_render::WriteImageFile(image, options.screenshotPath, zyth_render::ImageFormat::Png,
+                                       error);
+}
+
+bool Live::Frame() {
+    TakeRemoteControls();
+    hostkit::Image picture;
+    if (feed.Take(&picture))
+        session->Upload(picture);
+    const double seconds = PlayingSeconds();
+    // Until the first picture arrives there is nothing to process.
+    const bool processed = session->HasInput();
+    if (processed)
+        session->Frame(seconds, tempo.Bpm(), tempo.BarPhase(seconds), controls->Values());
+
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.08f, 0.08f, 0.09f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const Rect area{0, 0, width - kPanelWidth, height};
+    if (bypass && session->HasInput()) {
+        const hostkit::HostTexture& in = session->Input();
+        screen->Draw(in.handle, static_cast<float>(in.width) / in.textureWidth,
+                     static_cast<float>(in.height) / in.textureHeight,
+                     FitPicture(size.width, size.height, area), true);
+    } else {
+        const Rect rect = FitPicture(size.width, size.height, area);
+        screen->Draw(session->Output().texture, 1, 1, rect, rect.width >= size.width);
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    panel.bpm = ImGui::IsAnyItemActive() ? panel.bpm : tempo.Bpm();
+    panel.barPhase = tempo.BarPhase(seconds);
+    panel.gpuMs = session->GpuMilliseconds();
+    panel.recording = controls->Recording().Recording();
+    panel.paused = paused;
+    const hostkit::ParamInfo* scaleParam = nullptr;
+    for (const hostkit::ParamInfo& param : controls->Params())
+        if (param.name == "Render_Scale")
+            scaleParam = &param;
+    panel.renderScale = RenderScaleText(
+        scaleParam, scaleParam ? controls->Value(scaleParam->index) : 0, size.width, size.height);
+    DrawPanel(width, height, *controls, midi, panel, Now());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    PanelActions();
+
+    ++fpsFrames;
+    const double now = Now();
+    if (now - fpsSince >= 0.5) {
+        panel.fps = fpsFrames / (now - fpsSince);
+        fpsSince = now;
+        fpsFrames = 0;
+    }
+    return processed;
+}
+
+int Live::Run() {
+    std::string error;
+    if (!Open(&error))
+        return fail(1, error);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    while (!glfwWindowShouldClose(window) && !stopRequested) {
+        glfwPollEvents();
+        // Frames count from the first the module processed.
+        if (Frame() && ++frames == 1)
+            say("playing");
+        if (options.screenshotAfter && frames >= options.screenshotAfter) {
+            if (!Screenshot(&error))
+                return fail(1, error);
+            say("screenshot " + options.screenshotPath);
+            break;
+        }
+        glfwSwapBuffers(window);
+        const std::string feedError = feed.Error();
+        if (!feedError.empty())
+            return fail(1, "input: " + feedError);
+    }
+    if (controls->Recording().Recording())
+        ToggleRecording();
+    return 0;
+}
+} // namespace
+
+int RunLive(const LiveOptions& options) {
+    Live live(options);
+    return live.Run();
+}
+
+} // namespace zyth_live

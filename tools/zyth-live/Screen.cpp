@@ -1,0 +1,121 @@
+#include "Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zyth_live {
+
+namespace {
+// One triangle over the viewport; uv 0 .. 1 over the rectangle.
+const char kVertex[] = R"(#version 410 core
+uniform vec2 extent;
+out vec2 uv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    uv = corner * extent;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Premultiplied colour over 8-pixel grey checks.
+const char kFragment[] = R"(#version 410 core
+uniform sampler2D picture;
+uniform vec2 origin;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    vec2 cell = floor((gl_FragCoord.xy - origin) / 8.0);
+    float check = mod(cell.x + cell.y, 2.0) < 1.0 ? 0.4 : 0.6;
+    vec4 c = texture(picture, uv);
+    colour = vec4(c.rgb + vec3(check) * (1.0 - c.a), 1.0);
+}
+)";
+
+GLuint compile(GLenum stage, const char* source, std::string* error) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = "";
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        *error = std::string("the window's shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+} // namespace
+
+Rect FitPicture(int pictureWidth, int pictureHeight, const Rect& area) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || area.width <= 0 || area.height <= 0)
+        return {area.x, area.y, 0, 0};
+    const double fit = std::min(static_cast<double>(area.width) / pictureWidth,
+                                static_cast<double>(area.height) / pictureHeight);
+    const double scale = fit >= 1 ? std::floor(fit) : fit;
+    Rect rect;
+    rect.width = std::max(1, static_cast<int>(pictureWidth * scale));
+    rect.height = std::max(1, static_cast<int>(pictureHeight * scale));
+    rect.x = area.x + (area.width - rect.width) / 2;
+    rect.y = area.y + (area.height - rect.height) / 2;
+    return rect;
+}
+
+Screen::~Screen() {
+    if (program)
+        glDeleteProgram(program);
+    if (vertexArray)
+        glDeleteVertexArrays(1, &vertexArray);
+}
+
+bool Screen::Create(std::string* error) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, kVertex, error);
+    GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return false;
+    }
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        *error = "the window's shader does not link";
+        return false;
+    }
+    extentLocation = glGetUniformLocation(program, "extent");
+    originLocation = glGetUniformLocation(program, "origin");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glUseProgram(0);
+    glGenVertexArrays(1, &vertexArray);
+    return true;
+}
+
+void Screen::Draw(GLuint texture, float fractionX, float fractionY, const Rect& rect, bool sharp) {
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(program);
+    glUniform2f(extentLocation, fractionX, fractionY);
+    glUniform2f(originLocation, static_cast<float>(rect.x), static_cast<float>(rect.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = sharp ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
+} // namespace zyth_live

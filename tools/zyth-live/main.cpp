@@ -1,0 +1,108 @@
+// zyth-live: plays the module live in a window, as a small FFGL host, with every control on a
+// panel, MIDI and OSC, and records a performance for zyth-render to render offline.
+#include "Errors.h"
+#include "FrameSize.h"
+#include "LiveApp.h"
+#include "ModulePath.h"
+#include "PackageVersion.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+namespace {
+const char kDescription[] =
+    "Plays the Zyth Negalume FFGL module live in a window: a clip, an image or the synthetic\n"
+    "dancer through the module, every parameter on a panel, tempo, looks, MIDI and OSC, and a\n"
+    "recording of the performance that zyth-render --keys renders offline.";
+
+const char kFooter[] =
+    "Keys: space pauses, B shows the input while held, F toggles fullscreen, S saves the\n"
+    "  output at full size as zyth-live-NNNN.png, R starts and stops recording.\n"
+    "Panel: double-click a control for its default; right-click a control, then move a MIDI\n"
+    "  knob, to bind that knob (MIDI learn). Save and Load use NAME.look in the looks folder;\n"
+    "  the MIDI mapping is saved beside it as NAME.midi.\n"
+    "OSC (UDP, --osc-port): /zyth/NAME f (a parameter: a number in its range; an option's\n"
+    "  index, or its label as s), /zyth/bpm f, /zyth/tap, /zyth/look s (a plain look name in\n"
+    "  the looks folder). Anything else is ignored with one line on standard output.\n"
+    "Recording: R, or --record FILE from the start, writes every control change as a\n"
+    "  --key T:NAME=VALUE line; render it with zyth-render --in SRC --keys FILE --out OUT.\n";
+
+int usage(const std::string& message) {
+    std::cerr << "zyth-live: " << message << "; see --help\n";
+    return zyth_render::kExitUsage;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app(kDescription, "zyth-live");
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("zyth-live ") + zyth_render::kPackageVersion,
+                         "Print the package version and exit");
+    zyth_live::LiveOptions options;
+    options.modulePath = zyth_render::DefaultModulePath(argv[0]);
+    std::string size, window;
+    std::vector<std::string> screenshot;
+    app.add_option("--in", options.input,
+                   "Image, video or image sequence (through ffmpeg, looped), or synthetic:dancer")
+        ->type_name("SRC")
+        ->capture_default_str();
+    app.add_option("--module", options.modulePath, "The FFGL module to load")
+        ->type_name("PATH")
+        ->capture_default_str();
+    CLI::Option* sizeOption = app.add_option("--size", size,
+                                             "The module's output size (default: the input's; the "
+                                             "dancer's 640x360)")
+                                  ->type_name("WxH");
+    app.add_option("--window", window, "Window size (default 960x540)")->type_name("WxH");
+    app.add_option("--bpm", options.bpm, "Starting tempo, 20 .. 300")
+        ->type_name("B")
+        ->capture_default_str();
+    app.add_option("--look", options.look, "Load a look file (NAME=VALUE lines) at the start")
+        ->type_name("FILE");
+    app.add_option("--looks-dir", options.looksDir,
+                   "Folder of looks by name (default: the --look file's folder, else the "
+                   "working folder)")
+        ->type_name("DIR");
+    app.add_option("--osc-port", options.oscPort, "Listen for OSC on this UDP port")
+        ->type_name("P");
+    app.add_option("--record", options.record, "Record from the start into this keys file")
+        ->type_name("FILE");
+    app.add_flag("--paused", options.paused, "Start paused");
+    app.add_option("--screenshot-after", screenshot,
+                   "Save the window as a PNG once the module has drawn N frames, then exit")
+        ->type_name("N FILE")
+        ->expected(2);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& helpOrVersion) {
+        return app.exit(helpOrVersion);
+    } catch (const CLI::ParseError& e) {
+        return usage(e.what());
+    }
+    std::string error;
+    if (!sizeOption->empty()) {
+        options.size = zyth_render::ParseFrameSize(size, &error);
+        if (!options.size)
+            return usage(error);
+    }
+    if (!window.empty()) {
+        std::optional<zyth_render::FrameSize> parsed = zyth_render::ParseFrameSize(window, &error);
+        if (!parsed)
+            return usage(error);
+        options.window = *parsed;
+    }
+    if (!(options.bpm >= 20 && options.bpm <= 300))
+        return usage("--bpm takes 20 .. 300");
+    if (options.oscPort < 0 || options.oscPort > 65535)
+        return usage("--osc-port takes 1 .. 65535");
+    if (!screenshot.empty()) {
+        char* end = nullptr;
+        const long frames = std::strtol(screenshot[0].c_str(), &end, 10);
+        if (*end != '\0' || frames < 1 || frames > 1000000)
+            return usage("--screenshot-after takes a frame count 1 .. 1000000 and a .png file");
+        options.screenshotAfter = static_cast<int>(frames);
+        options.screenshotPath = screenshot[1];
+    }
+    return zyth_live::RunLive(options);
+}
