@@ -145,7 +145,7 @@ TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
     Dance(instance, 0, 3);
     std::vector<double> steady, switches;
     auto timedFrame = [&](int n) {
-        const hostkit::Image image = zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime);
+        const hostkit::Image image = hostkit::DancerFrame(kWidth, kHeight, n * kFrameTime);
         const auto start = std::chrono::steady_clock::now();
         Frame(instance, image, n * kFrameTime);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -137,7 +137,7 @@ protected:
         for (int n = 0; n < kFrames; ++n) {
             inputs.push_back(std::make_unique<hostkit::HostTexture>());
             ASSERT_TRUE(
-                inputs.back()->Create(zyth_render::DancerFrame(kWidth, kHeight, n * kFrameTime)));
+                inputs.back()->Create(hostkit::DancerFrame(kWidth, kHeight, n * kFrameTime)));
         }
         glGenSamplers(1, &objects.sampler);
         glSamplerParameteri(objects.sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

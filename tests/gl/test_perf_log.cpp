@@ -184,6 +184,8 @@ TEST_F(PerfLogTest, MissingFolderWritesNothingAndRestartsTheWindow) {
     for (; Seconds(k) < 6.0; ++k)
         Frame(log, k, 320, 180, 1.f);
     EXPECT_FALSE(std::filesystem::exists(folder)); // never created
+    // The writer thread must have tried the line due at 5 s before the folder appears.
+    ASSERT_TRUE(diagnostics::LineWriter::Flush(std::chrono::seconds(10)));
     MakeFolder();
     // The line due at 5 s was dropped and the next one is due 5 s after it, not at once.
     for (; Seconds(k) < 10.0; ++k) {
