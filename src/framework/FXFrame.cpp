@@ -33,9 +33,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
 
     fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
     perfLog.BeginFrame();
-    const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
-    const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
-    const float scale = fx::RenderScale(option, frame.host.width, frame.host.height);
+    const float scale = RenderScaleFor(frame.host.width, frame.host.height);
     const fx::Size internal = fx::InternalRenderSize(frame.host.width, frame.host.height, scale);
     const bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 
@@ -136,6 +134,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     }
 
     PassTimer::Report(scale, internal.width, internal.height);
+    // A variant this frame asked for is built after its draws: until the next frame the
+    // general program stood in, with the same pixels.
+    mainVariants.BuildRequested();
     perfLog.EndFrame(frame.host.width, frame.host.height, scale);
     return FF_SUCCESS;
 }
