@@ -13,11 +13,11 @@ void MainVariants::Configure(const AssembledShader& shader, std::string vertexSo
 
 void MainVariants::Request(const MainVariant& variant) {
     Slot& slot = slots[MainVariantIndex(variant)];
-    if (slot.state == State::Unasked && assembled &&
-        MainVariantText(*assembled, variant) != assembled->mainText) {
-        slot.variant = variant;
-        slot.state = State::Requested;
-    }
+    if (slot.state != State::Unasked || !assembled)
+        return;
+    slot.variant = variant;
+    slot.state = MainVariantText(*assembled, variant) == assembled->mainText ? State::General
+                                                                             : State::Requested;
 }
 
 ffglex::FFGLShader* MainVariants::Ready(const MainVariant& variant) {

@@ -30,7 +30,8 @@ public:
     void Release();
 
 private:
-    enum class State { Unasked, Requested, Built, Failed };
+    // General: the variant's text is the main text, so the general program serves.
+    enum class State { Unasked, General, Requested, Built, Failed };
     struct Slot {
         ffglex::FFGLShader program;
         MainVariant variant;
