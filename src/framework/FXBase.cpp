@@ -1,10 +1,12 @@
 // The framework's set-up, its parameters and the GL lifetime of its stages.
 #include "framework/FXBase.h"
 
+#include "framework/FrameSizes.h"
 #include "framework/FrameworkParams.h"
 #include "framework/shaders/PassShaders.h"
 
 #include <algorithm>
+#include <cmath>
 
 FXBase::FXBase() = default;
 FXBase::~FXBase() = default;
@@ -42,25 +44,36 @@ void FXBase::DeclareFrameworkParams(bool make3D, int effectKind) {
     }
 }
 
+float FXBase::RenderScaleFor(int viewportWidth, int viewportHeight) const {
+    const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
+    const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
+    return fx::RenderScale(option, viewportWidth, viewportHeight);
+}
+
 float FXBase::ParamValue(const char* name, float fallback) const {
     const ffglqs::ParamRange* param = FindParam(name);
     return param ? param->GetValue() : fallback;
 }
 
-// The pre and state variants compile like the effect itself: standard header, parameter
-// uniforms and the effect's vertex shader. Every program a frame may need is built here, so
-// that no frame waits for a compile; the optional ones (the render-scale copy, the debris
-// programs) leave their stage off when they fail.
+// The pre and state variants and the main program's variants compile like the effect itself:
+// standard header, parameter uniforms and the effect's vertex shader. Every program a frame may
+// need is built here, so that no frame waits for a compile: of the main program's variants, the
+// one the current parameters call for at the host's viewport. The optional programs (the
+// render-scale copy, the debris programs) leave their stage off when they fail.
 FFResult FXBase::Init() {
     renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
     debris.Create();
+    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource(""));
+    const int width = static_cast<int>(currentViewport.width);
+    const int height = static_cast<int>(currentViewport.height);
+    const fx::Size internal = fx::InternalRenderSize(width, height, RenderScaleFor(width, height));
+
     const bool built =
         maskField.Create() && (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
-        (assembled.leanText.empty() ||
-         leanShader.Compile(StandardVertexShader(), BuildFragmentSource(assembled.leanText)));
+        mainVariants.Build(FrameMainVariant(fx::UsesInertiaPrecompute(internal)));
     return built ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -69,7 +82,8 @@ bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
 }
 
 void FXBase::Clean() {
-    leanShader.FreeGLResources();
+    mainVariants.Release();
+    mainProgram = &shader;
     inputStabilisation.Release();
     maskField.Release();
     motionHistory.Release();

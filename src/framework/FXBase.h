@@ -5,6 +5,7 @@
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
 #include "framework/InputStabilisation.h"
+#include "framework/MainVariants.h"
 #include "framework/MaskField.h"
 #include "framework/MotionHistory.h"
 #include "framework/RenderScalePass.h"
@@ -12,6 +13,7 @@
 #include "sdk/ffglqs/Effect.h"
 #include "sdk/ffglqs/FrameClock.h"
 
+#include <optional>
 #include <string>
 
 // The effect framework every effect of the family derives from. An effect declares its own
@@ -46,9 +48,15 @@ protected:
     // The current value of the parameter of exactly this name, or the fallback.
     float ParamValue(const char* name, float fallback) const;
 
-    // The main program for this frame: the lean one while Studio 3D, the motion reveal and the
-    // relief it leaves out are all idle, otherwise the full one (`shader`).
-    ffglex::FFGLShader& MainProgram();
+    // The main program of the frame's main pass: the variant for the frame's switches once it
+    // is built, else the general program (`shader`).
+    ffglex::FFGLShader& MainProgram() { return *mainProgram; }
+
+    // The variant the main pass draws with, given the one the frame's switches call for; none
+    // draws with the general program. Tests override it to compare the two.
+    virtual std::optional<fx::MainVariant> SelectMainVariant(const fx::MainVariant& wanted) {
+        return wanted;
+    }
 
     // Builds the plain copy program of the render-scale blit, at GL initialisation.
     virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
@@ -69,10 +77,18 @@ private:
                      const fx::FrameInput& input, const ffglex::FFGLFBO* offscreen,
                      bool inertiaPrecompute);
 
+    // The switches the current parameters hold constant, with the inertia field in use or not.
+    fx::MainVariant FrameMainVariant(bool inertiaField) const;
+    // The render scale Render_Scale gives for the host's viewport.
+    float RenderScaleFor(int viewportWidth, int viewportHeight) const;
+    // Points mainProgram at the program the main pass draws with this frame.
+    ffglex::FFGLShader& ChooseMainProgram(bool inertiaField);
+
     fx::AssembledShader assembled;
-    ffglex::FFGLShader leanShader; // built from assembled.leanText when there is one
-    bool motionControls = false;   // the framework declared Motion_Mode .. Motion_Decay
-    int autoMaterial = 0;          // the debris material row "Auto" picks, 0..9
+    fx::MainVariants mainVariants;
+    ffglex::FFGLShader* mainProgram = &shader;
+    bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
+    int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
 
     // The stages, in the order the frame runs them.
     fx::InputStabilisation inputStabilisation;

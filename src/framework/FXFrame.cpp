@@ -33,9 +33,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
 
     fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
     perfLog.BeginFrame();
-    const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
-    const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
-    const float scale = fx::RenderScale(option, frame.host.width, frame.host.height);
+    const float scale = RenderScaleFor(frame.host.width, frame.host.height);
     const fx::Size internal = fx::InternalRenderSize(frame.host.width, frame.host.height, scale);
     const bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 

@@ -4,15 +4,26 @@
 #include "framework/FrameworkParams.h"
 #include "framework/TextureUnits.h"
 
-ffglex::FFGLShader& FXBase::MainProgram() {
-    if (!leanShader.IsReady())
-        return shader;
-    const bool studio3D = ParamValue(fx::params::kStudio3D, 0.f) > 0.001f;
-    const bool reveal = motionControls && ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
-                        ParamValue(fx::params::kMotion, 0.f) > 0.001f;
-    const bool relief =
-        assembled.leanDropsRelief && ParamValue(fx::params::kVolume3D, 0.f) > 0.001f;
-    return studio3D || reveal || relief ? shader : leanShader;
+fx::MainVariant FXBase::FrameMainVariant(bool inertiaField) const {
+    fx::MainVariant variant;
+    if (assembled.genericInertia && ParamValue(fx::params::kInertia, 1.f) > 0.f)
+        variant.inertia = inertiaField ? fx::InertiaPath::Field : fx::InertiaPath::Taps;
+    variant.studio3D = ParamValue(fx::params::kStudio3D, 0.f) > 0.001f;
+    variant.reveal = motionControls && ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
+                     ParamValue(fx::params::kMotion, 0.f) > 0.001f;
+    variant.relief = ParamValue(fx::params::kVolume3D, 0.f) > 0.001f;
+    return variant;
+}
+
+ffglex::FFGLShader& FXBase::ChooseMainProgram(bool inertiaField) {
+    mainProgram = &shader;
+    if (const std::optional<fx::MainVariant> variant =
+            SelectMainVariant(FrameMainVariant(inertiaField))) {
+        mainVariants.Request(*variant);
+        if (ffglex::FFGLShader* built = mainVariants.Ready(*variant))
+            mainProgram = built;
+    }
+    return *mainProgram;
 }
 
 void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& glState,
@@ -26,7 +37,9 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& g
         glState.BindHostTarget();
     }
 
-    ffglex::FFGLShader& program = MainProgram();
+    const bool useInertiaField =
+        assembled.genericInertia && inertiaPrecompute && bodyPhysics.InertiaField().Exists();
+    ffglex::FFGLShader& program = ChooseMainProgram(useInertiaField);
     program.Use();
     if (&program != &shader) {
         // The SDK sent its uniforms to the full program; a shared program holds another
@@ -47,7 +60,6 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& g
                         motionHistory.Field().texture);
     fx::BindTexture(program, "physField", fx::kPhysFieldUnit, bodyPhysics.Field().texture);
     if (assembled.genericInertia) {
-        const bool useInertiaField = inertiaPrecompute && bodyPhysics.InertiaField().Exists();
         if (useInertiaField)
             fx::BindTexture(program, "inertiaField", fx::kInertiaFieldUnit,
                             bodyPhysics.InertiaField().texture);

@@ -105,8 +105,6 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
               {"prevTex", history.Next().texture},
               {"histTex", trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("texel", 1.f / static_cast<float>(size.width),
-                       1.f / static_cast<float>(size.height));
                  p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
                  p.Set("decay", decay);
                  p.Set("warm", warm ? 1.f : 0.f);

@@ -42,14 +42,10 @@ void MaskField::Run(const FrameValues& frame, const FrameInput& input, float mas
                  p.Set("maskMode", maskMode);
                  p.Set("lumaKey", lumaKey);
              });
-    DrawPass(frame.quad, blur, blurProgram, {{"src", mask.texture}}, [&](ffglex::FFGLShader& p) {
-        p.Set("dir", texelX, 0.f);
-        p.Set("passIndex", 0.f);
-    });
-    DrawPass(frame.quad, mask, blurProgram, {{"src", blur.texture}}, [&](ffglex::FFGLShader& p) {
-        p.Set("dir", 0.f, texelY);
-        p.Set("passIndex", 1.f);
-    });
+    DrawPass(frame.quad, blur, blurProgram, {{"src", mask.texture}},
+             [&](ffglex::FFGLShader& p) { p.Set("passIndex", 0.f); });
+    DrawPass(frame.quad, mask, blurProgram, {{"src", blur.texture}},
+             [&](ffglex::FFGLShader& p) { p.Set("passIndex", 1.f); });
     DrawPass(frame.quad, history.Next(), stabiliseProgram,
              {{"curTex", mask.texture}, {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {

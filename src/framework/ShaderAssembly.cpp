@@ -152,27 +152,46 @@ std::string GuardedLibraryProgram(const std::string& body) {
     return kSafeMathShims + ApplyCallGuard(LibraryText() + "\n" + body);
 }
 
+int MainVariantIndex(const MainVariant& variant) {
+    return ((static_cast<int>(variant.inertia) * 2 + (variant.studio3D ? 1 : 0)) * 2 +
+            (variant.reveal ? 1 : 0)) *
+               2 +
+           (variant.relief ? 1 : 0);
+}
+
 AssembledShader AssembleEffect(const AssemblyInput& input) {
     AssembledShader out;
     out.genericInertia = UsesGenericInertia(input.effectSource);
 
-    // The main and the lean text differ only in the switches ahead of this.
-    const std::string program = GuardedLibraryProgram(
-        EditEffectSource(input.effectSource, "fxMainZyth", true) + "\n" + kWrapperMain);
+    // The main text and its variants differ only in the defines ahead of this.
+    out.program = GuardedLibraryProgram(EditEffectSource(input.effectSource, "fxMainZyth", true) +
+                                        "\n" + kWrapperMain);
+    out.make3D = input.make3D;
+    out.motionReveal = input.motionGroup;
+    out.brand = input.brandOverlay;
+    out.reliefFollowsVolume = input.volumeParam && ReliefTakesVolume3D(input.effectSource);
     out.mainText =
-        DefinesBlock(out.genericInertia, input.make3D, input.motionGroup, input.brandOverlay) +
-        program;
-
-    out.leanDropsRelief = input.volumeParam && ReliefTakesVolume3D(input.effectSource);
-    if (input.make3D || input.motionGroup || out.leanDropsRelief)
-        out.leanText = (out.leanDropsRelief ? "#define FX_RELIEF_IDLE\n" : "") +
-                       DefinesBlock(out.genericInertia, false, false, input.brandOverlay) + program;
+        DefinesBlock(out.genericInertia, out.make3D, out.motionReveal, out.brand) + out.program;
 
     if (input.prePass)
         out.preText = VariantText(input.effectSource, kPreHeader, kPreMain);
     if (input.statePass)
         out.stateText = VariantText(input.effectSource, kStateHeader, kStateMain);
     return out;
+}
+
+std::string MainVariantText(const AssembledShader& assembled, const MainVariant& variant) {
+    const bool displaces = assembled.genericInertia && variant.inertia != InertiaPath::Idle;
+    std::string fixed;
+    if (assembled.reliefFollowsVolume && !variant.relief)
+        fixed += "#define FX_RELIEF_IDLE\n";
+    if (displaces)
+        fixed += variant.inertia == InertiaPath::Field ? "#define FX_INERTIA_PATH 2\n"
+                                                       : "#define FX_INERTIA_PATH 1\n";
+    return fixed +
+           DefinesBlock(displaces, assembled.make3D && variant.studio3D,
+                        assembled.motionReveal && variant.reveal, assembled.brand) +
+           assembled.program;
 }
 
 } // namespace fx

@@ -15,20 +15,50 @@ struct AssemblyInput {
     bool volumeParam = false;  // the effect has a parameter named Volume_3D
 };
 
+// How the wrapper displaces the effect's coordinate in one frame: not at all (Inertia at 0 or
+// no generic inertia), by the nine spring taps per pixel, or from the precomputed inertia field.
+enum class InertiaPath { Idle, Taps, Field };
+
+// The switches one frame holds constant that decide which wrapper stages run. A software
+// rasteriser runs a branch that no pixel takes with its lanes masked off, so an idle stage costs
+// as much as a live one; a main program built with the switches fixed leaves the idle stages
+// out and draws the same pixels.
+struct MainVariant {
+    InertiaPath inertia = InertiaPath::Idle;
+    bool studio3D = false; // Studio_3D > 0.001
+    bool reveal = false;   // the motion reveal request holds
+    bool relief = false;   // Volume_3D > 0.001
+    bool operator==(const MainVariant& other) const {
+        return inertia == other.inertia && studio3D == other.studio3D && reveal == other.reveal &&
+               relief == other.relief;
+    }
+};
+constexpr int kMainVariantCount = 3 * 2 * 2 * 2;
+// A dense index 0 .. kMainVariantCount - 1.
+int MainVariantIndex(const MainVariant& variant);
+
 struct AssembledShader {
     std::string mainText;  // handed to the SDK as the fragment code
     std::string preText;   // empty unless prePass
     std::string stateText; // empty unless statePass
     bool genericInertia = false;
-    // The main text without the stages that are often idle: Studio 3D, the motion reveal and,
-    // when leanDropsRelief, the relief of vol3D. Drawn instead of the main text while they are
-    // idle, it gives the same pixels without paying for code that would only run masked off.
-    // Empty when the main text has none of them.
-    std::string leanText;
-    bool leanDropsRelief = false; // the lean text is only for frames with Volume_3D <= 0.001
+    // What the main text is made of, for its variants: the call-guarded program after the
+    // defines block, and the stage switches of the defines block.
+    std::string program;
+    bool make3D = false;
+    bool motionReveal = false;
+    bool brand = false;
+    // Every relief call of the effect takes Volume_3D, so a variant can leave vol3D's relief
+    // out while Volume_3D is idle.
+    bool reliefFollowsVolume = false;
 };
 
 AssembledShader AssembleEffect(const AssemblyInput& input);
+
+// The main text with the variant's switches fixed: the stages it has idle are compiled out and
+// the inertia path is chosen by FX_INERTIA_PATH instead of fxInertiaPre. Switches the main text
+// does not have, or cannot fix, are left as the main text has them.
+std::string MainVariantText(const AssembledShader& assembled, const MainVariant& variant);
 
 // The eight call-guard rules, applied in order, each over the whole text.
 std::string ApplyCallGuard(const std::string& text);

@@ -314,17 +314,19 @@ TEST_F(NegalumeLook, RelightingStaysOffUpToOneThousandth) {
 }
 
 // With Scope "Person" and a luma key above every pixel there is no person, so the relief has
-// nothing to bend and relights by nothing: Volume_3D on draws with the full main program, which
-// must give exactly the pixels the lean program gives while everything it leaves out is idle.
-TEST_F(NegalumeLook, FullProgramDrawsWhatTheLeanProgramDrawsWhereReliefHasNothingToBend) {
+// nothing to bend and relights by nothing: Volume_3D on draws with the relief's main program,
+// which must give exactly the pixels of the one that leaves the relief out.
+TEST_F(NegalumeLook, ReliefProgramDrawsWhatTheIdleReliefProgramDrawsWhereThereIsNothingToBend) {
     hostkit::Image image = Relief();
     Set({{"Scope", 1}, {"Mask_Source", 1}, {"Luma_Key", 1}});
     for (int i = 0; i < 3; ++i)
         Render(image);
-    const std::vector<float> lean = Render(image);
-    ASSERT_EQ(Render(image), lean) << "the still picture renders the same twice";
+    const std::vector<float> idle = Render(image);
+    ASSERT_EQ(Render(image), idle) << "the still picture renders the same twice";
     Set({{"Volume_3D", 0.8f}});
-    EXPECT_EQ(Render(image), lean);
+    // The first frame stands in with the general program while the relief's variant is built.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Render(image), idle) << i;
 }
 
 // On a still picture the reveal field stays 0, so the reveal shows the input in proportion

@@ -67,8 +67,30 @@ struct Switches {
     bool genericInertia, make3D, motion, volume;
 };
 
-// The main and lean text of the invert-and-glow source under the switches. The generic inertia
-// is off for a source that names bodyVel or inertia, comments included.
+// Every main-program variant of an assembled effect: the inertia path, Studio 3D, the reveal
+// and the relief each fixed on and off. Which of them a look compiles depends on its parameters,
+// so none is required to have been compiled.
+template <class Texts>
+void AddMainVariants(Catalogue& catalogue, const Texts& texts, const std::string& prefix,
+                     const fx::AssembledShader& out) {
+    const std::string vertex = ffglqs::Plugin::StandardVertexShader();
+    const char* paths[] = {"idle", "taps", "field"};
+    for (const fx::InertiaPath path :
+         {fx::InertiaPath::Idle, fx::InertiaPath::Taps, fx::InertiaPath::Field})
+        for (const bool studio3D : {false, true})
+            for (const bool reveal : {false, true})
+                for (const bool relief : {false, true})
+                    catalogue.Add(prefix + "_variant_inertia_" + paths[static_cast<int>(path)] +
+                                      "_3d" + Digit(studio3D) + "_reveal" + Digit(reveal) +
+                                      "_relief" + Digit(relief),
+                                  vertex,
+                                  texts.BuildFragmentSource(
+                                      fx::MainVariantText(out, {path, studio3D, reveal, relief})),
+                                  true);
+}
+
+// The main text of the invert-and-glow source under the switches. The generic inertia is off for
+// a source that names bodyVel or inertia, comments included.
 void AddEffectTexts(Catalogue& catalogue, const NegalumeTexts& negalume, const Switches& on,
                     bool combination) {
     const std::string vertex = ffglqs::Plugin::StandardVertexShader();
@@ -83,15 +105,15 @@ void AddEffectTexts(Catalogue& catalogue, const NegalumeTexts& negalume, const S
     const std::string inertia = "inertia" + Digit(on.genericInertia);
     catalogue.Add("main_" + inertia + "_3d" + Digit(on.make3D) + "_motion" + Digit(on.motion),
                   vertex, negalume.BuildFragmentSource(out.mainText), combination);
-    if (!out.leanText.empty())
-        catalogue.Add("lean_" + inertia + (out.leanDropsRelief ? "_relief_idle" : ""), vertex,
-                      negalume.BuildFragmentSource(out.leanText), combination);
+    if (!combination)
+        AddMainVariants(catalogue, negalume, "main", out);
 }
 
-// The shipped effect's texts (every switch on, a Volume_3D parameter), then every other
-// combination of the switches that change them: FX_GENERIC_INERTIA, FX_MAKE_3D,
-// FX_MOTION_REVEAL and, for the lean text, FX_RELIEF_IDLE. FX_BRAND 1 is left out: it calls
-// the brand overlay kit, which the library does not carry and no effect asks for.
+// The shipped effect's texts (every switch on, a Volume_3D parameter) with all its main-program
+// variants, which between them take every value of the variant defines, then every other
+// combination of the switches that change the main text: FX_GENERIC_INERTIA, FX_MAKE_3D and
+// FX_MOTION_REVEAL. FX_BRAND 1 is left out: it calls the brand overlay kit, which the library
+// does not carry and no effect asks for.
 void AddEffectTexts(Catalogue& catalogue) {
     const NegalumeTexts negalume;
     AddEffectTexts(catalogue, negalume, {true, true, true, true}, false);
@@ -114,7 +136,7 @@ void AddMemoryEffectTexts(Catalogue& catalogue) {
     input.statePass = true;
     const fx::AssembledShader out = fx::AssembleEffect(input);
     catalogue.Add("memory_main", vertex, memory.BuildFragmentSource(out.mainText));
-    catalogue.Add("memory_lean", vertex, memory.BuildFragmentSource(out.leanText));
+    AddMainVariants(catalogue, memory, "memory", out);
     catalogue.Add("memory_pre", vertex, memory.BuildFragmentSource(out.preText));
     catalogue.Add("memory_state", vertex, memory.BuildFragmentSource(out.stateText));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Every GLSL program of the framework and the debris system, each stage as the code assembles it:
-// the shipped effect's main and lean texts and those of the other combinations of the switches
-// that change them, the pre-pass and state-pass variants, the fixed passes and the debris
-// programs.
+// the shipped effect's main text with its main-program variants, the main texts of the other
+// combinations of the switches that change them, the pre-pass and state-pass variants, the fixed
+// passes and the debris programs.
 #include <string>
 #include <vector>
 

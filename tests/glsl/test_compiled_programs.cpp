@@ -8,6 +8,8 @@
 #include "HostTextures.h"
 #include "SyntheticDancer.h"
 #include "effects/IMAG_Negalume.h"
+#include "effects/NegalumeShader.h"
+#include "framework/ShaderAssembly.h"
 #include "glsl/ProgramTexts.h"
 #include "modules/MemoryEffect.h"
 #include "sdk/ffglex/ProgramCache.h"
@@ -183,3 +185,40 @@ TEST_F(CompiledPrograms, AreTheValidatedTexts) {
 }
 
 } // namespace
+
+// GL initialisation builds the main-program variant that the parameters and the host's viewport
+// of that moment call for, so the first frame needs no build: the nine inertia taps up to
+// 4,000,000 output pixels, the precomputed inertia field above, no inertia at Inertia 0.
+TEST_F(CompiledPrograms, GLInitialisationBuildsTheVariantTheFirstFrameDrawsWith) {
+    fx::AssemblyInput shipped;
+    shipped.effectSource = fx::kNegalumeShader;
+    shipped.make3D = true;
+    shipped.motionGroup = true;
+    shipped.volumeParam = true;
+    const fx::AssembledShader assembled = fx::AssembleEffect(shipped);
+    struct Case {
+        uint32_t width, height;
+        float inertia;
+        fx::InertiaPath path;
+    };
+    const Case cases[] = {
+        {2000, 2000, 1.f, fx::InertiaPath::Taps},
+        {4001, 1000, 1.f, fx::InertiaPath::Field},
+        {kWidth, kHeight, 0.f, fx::InertiaPath::Idle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string wanted = fx::MainVariantText(assembled, {c.path, false, false, false});
+        const FFGLViewportStruct viewport{0, 0, c.width, c.height};
+        IMAG_Negalume negalume;
+        Set(negalume, "Inertia", c.inertia);
+        ASSERT_EQ(negalume.InitGL(&viewport), FF_SUCCESS);
+        const std::vector<std::string> keys = ffglex::ProgramCache::Keys(context->Handle());
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            const std::string fragment = Split(key).fragment;
+            return fragment.size() >= wanted.size() &&
+                   fragment.compare(fragment.size() - wanted.size(), wanted.size(), wanted) == 0;
+        }));
+        negalume.DeInitGL();
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(Assembly, SwitchesFollowTheInputs) {
     }
 }
 
-TEST(LeanText, ReliefIsLeftOutOnlyWhenEveryReliefCallTakesVolume3D) {
+TEST(MainVariantText, ReliefIsLeftOutOnlyWhenEveryReliefCallTakesVolume3D) {
     struct Case {
         const char* source;
         bool takesVolume;
@@ -189,28 +190,78 @@ TEST(LeanText, ReliefIsLeftOutOnlyWhenEveryReliefCallTakesVolume3D) {
             fx::AssemblyInput input = PluginInput(source);
             input.volumeParam = volumeParam;
             const fx::AssembledShader out = fx::AssembleEffect(input);
-            EXPECT_EQ(out.leanDropsRelief, volumeParam && c.takesVolume);
-            EXPECT_EQ(out.leanText.find("#define FX_RELIEF_IDLE\n") == 0, out.leanDropsRelief);
+            EXPECT_EQ(out.reliefFollowsVolume, volumeParam && c.takesVolume);
+            const std::string idle = fx::MainVariantText(out, {});
+            EXPECT_EQ(idle.find("#define FX_RELIEF_IDLE\n") == 0, out.reliefFollowsVolume);
+            fx::MainVariant relief;
+            relief.relief = true;
+            EXPECT_EQ(fx::MainVariantText(out, relief).find("#define FX_RELIEF_IDLE"),
+                      std::string::npos);
         }
     }
 }
 
-TEST(LeanText, IsTheMainTextWithStudio3DAndTheRevealSwitchedOff) {
+// Each variant is the main text with defines ahead of it that fix its switches, and nothing
+// else changed.
+TEST(MainVariantText, IsTheMainTextWithTheFramesSwitchesFixed) {
     fx::AssemblyInput input = PluginInput(fx::kNegalumeShader);
     input.volumeParam = true;
     const fx::AssembledShader out = fx::AssembleEffect(input);
-    ASSERT_TRUE(out.leanDropsRelief);
-    std::string expected = out.mainText;
-    const std::string on = "#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n";
-    ASSERT_NE(expected.find(on), std::string::npos);
-    expected.replace(expected.find(on), on.size(),
-                     "#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n");
-    EXPECT_EQ(out.leanText, "#define FX_RELIEF_IDLE\n" + expected);
+    ASSERT_TRUE(out.reliefFollowsVolume);
+    using fx::InertiaPath;
+    struct Case {
+        fx::MainVariant variant;
+        const char* fixed;   // put in front of the defines block
+        const char* inertia; // FX_GENERIC_INERTIA
+        const char* stages;  // FX_MAKE_3D and FX_MOTION_REVEAL
+    };
+    const Case cases[] = {
+        {{InertiaPath::Idle, false, false, false}, "#define FX_RELIEF_IDLE\n", "0", "0 0"},
+        {{InertiaPath::Taps, false, false, true}, "#define FX_INERTIA_PATH 1\n", "1", "0 0"},
+        {{InertiaPath::Field, true, false, true}, "#define FX_INERTIA_PATH 2\n", "1", "1 0"},
+        {{InertiaPath::Taps, false, true, false},
+         "#define FX_RELIEF_IDLE\n#define FX_INERTIA_PATH 1\n",
+         "1",
+         "0 1"},
+        {{InertiaPath::Idle, true, true, true}, "", "0", "1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixed);
+        const std::string stages = c.stages;
+        std::string expected = out.mainText;
+        const std::string on =
+            "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n";
+        ASSERT_EQ(expected.find(on), 0u);
+        expected.replace(0, on.size(),
+                         std::string(c.fixed) + "#define FX_GENERIC_INERTIA " + c.inertia +
+                             "\n#define FX_MAKE_3D " + stages[0] + "\n#define FX_MOTION_REVEAL " +
+                             stages[2] + "\n");
+        EXPECT_EQ(fx::MainVariantText(out, c.variant), expected);
+    }
 
-    // Nothing to leave out: no lean text.
+    // Switches the main text does not have stay as it has them: with no generic inertia, no 3D
+    // and no motion group every variant is the main text.
     fx::AssemblyInput bare;
-    bare.effectSource = "void main() { fragColor = vec4(0.0); }";
-    EXPECT_TRUE(fx::AssembleEffect(bare).leanText.empty());
+    bare.effectSource = "void main() { fragColor = vec4(0.0); } // inertia of its own";
+    const fx::AssembledShader plain = fx::AssembleEffect(bare);
+    EXPECT_EQ(fx::MainVariantText(plain, {InertiaPath::Field, true, true, true}), plain.mainText);
+    EXPECT_EQ(fx::MainVariantText(plain, {}), plain.mainText);
+}
+
+// The index is dense and one to one, so every variant has a slot of its own.
+TEST(MainVariantText, EveryVariantHasItsOwnIndex) {
+    std::vector<bool> seen(fx::kMainVariantCount, false);
+    for (const fx::InertiaPath path :
+         {fx::InertiaPath::Idle, fx::InertiaPath::Taps, fx::InertiaPath::Field})
+        for (const bool studio3D : {false, true})
+            for (const bool reveal : {false, true})
+                for (const bool relief : {false, true}) {
+                    const int index = fx::MainVariantIndex({path, studio3D, reveal, relief});
+                    ASSERT_GE(index, 0);
+                    ASSERT_LT(index, fx::kMainVariantCount);
+                    EXPECT_FALSE(seen[index]) << index;
+                    seen[index] = true;
+                }
 }
 
 TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {

@@ -3,25 +3,39 @@
 namespace fx {
 
 const char kWrapperMain[] = R"GLSL(
+#if FX_GENERIC_INERTIA
+vec2 fxInertiaField(vec2 uv0) { return texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg; }
+
+// Golden-angle spiral low-pass of the spring so the picture moves as one piece.
+vec2 fxInertiaTaps(vec2 uv0) {
+    vec2 Dm = 2.0 * inertiaD(uv0);
+    for (int k = 1; k < 9; ++k) {
+        float a = 2.39996 * float(k);
+        float r = 0.04 * sqrt(float(k) / 8.0);
+        Dm += inertiaD(uv0 + vec2(cos(a) * r * resolution.y / resolution.x, sin(a) * r));
+    }
+    return Dm / 10.0;
+}
+#endif
+
 void main() {
     vec2 uv0 = i_uv / maxUV;
     fxUV = i_uv;
     fxUV0 = i_uv;
 #if FX_GENERIC_INERTIA
     if (Inertia > 0.0) {
+        // A main-program variant fixes the path by FX_INERTIA_PATH (1 taps, 2 field).
+#ifndef FX_INERTIA_PATH
         vec2 Dm;
-        if (fxInertiaPre > 0.5) {
-            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
-        } else {
-            // Golden-angle spiral low-pass of the spring so the picture moves as one piece.
-            Dm = 2.0 * inertiaD(uv0);
-            for (int k = 1; k < 9; ++k) {
-                float a = 2.39996 * float(k);
-                float r = 0.04 * sqrt(float(k) / 8.0);
-                Dm += inertiaD(uv0 + vec2(cos(a) * r * resolution.y / resolution.x, sin(a) * r));
-            }
-            Dm /= 10.0;
-        }
+        if (fxInertiaPre > 0.5)
+            Dm = fxInertiaField(uv0);
+        else
+            Dm = fxInertiaTaps(uv0);
+#elif FX_INERTIA_PATH == 2
+        vec2 Dm = fxInertiaField(uv0);
+#else
+        vec2 Dm = fxInertiaTaps(uv0);
+#endif
         float dl = length(Dm);
         if (dl > 0.02) Dm *= 0.02 / dl;
         // A body at rest shows no jitter.

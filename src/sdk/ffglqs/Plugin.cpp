@@ -72,6 +72,8 @@ std::string Plugin::BuildFragmentSource(const std::string& body) const {
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     const ffglex::GLStateBackup hostState;
+    // Init may size what it builds by the host's viewport.
+    currentViewport = *viewport;
     if (!shader.Compile(kVertexShader, BuildFragmentSource(fragmentShaderCode))) {
         DeInitGL();
         return FF_FAIL;
@@ -84,7 +86,6 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
         DeInitGL();
         return FF_FAIL;
     }
-    currentViewport = *viewport;
     return FF_SUCCESS;
 }
 

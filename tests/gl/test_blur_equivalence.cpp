@@ -1,0 +1,139 @@
+// The mask field's blurs against their straightforward form, kept here as the reference:
+// filtered reads at the texel centres where the passes now fetch the texels. Over 60 frames of
+// a moving figure both blur the same mask, so each frame's difference is its own.
+#include "GLContext.h"
+#include "HostTextures.h"
+#include "SyntheticDancer.h"
+#include "framework/FramePass.h"
+#include "framework/shaders/PassShaders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kStraightforwardBlurFS[] = R"GLSL(uniform sampler2D src;
+uniform vec2 dir;
+uniform float passIndex;
+
+void main()
+{
+    vec4 c = texture(src, uv);
+    bool horizontal = passIndex < 0.5;
+    // The large kernel's taps at 0 and one step either side fall on small-kernel taps.
+    vec4 near[9];
+    for (int i = -4; i <= 4; ++i)
+        near[i + 4] = texture(src, uv + dir * float(i));
+    float small = 0.0;
+    float smallW = 0.0;
+    for (int i = -4; i <= 4; ++i) {
+        float w = exp(-float(i * i) / 8.0);
+        vec4 s = near[i + 4];
+        small += w * (horizontal ? s.r : s.g);
+        smallW += w;
+    }
+    float large = 0.0;
+    float largeW = 0.0;
+    for (int i = -7; i <= 7; ++i) {
+        float w = exp(-float(i * i) / 32.0);
+        vec4 s = abs(i) <= 1 ? near[3 * i + 4] : texture(src, uv + dir * float(i) * 3.0);
+        large += w * (horizontal ? s.r : s.b);
+        largeW += w;
+    }
+    fragColor = vec4(c.r, small / smallW, large / largeW, c.a);
+}
+)GLSL";
+
+// The spacing of 16-bit floats at this magnitude: the field is stored so.
+float HalfUlp(float value) {
+    const float magnitude = std::fabs(value);
+    if (magnitude < 6.1035156e-05f) // below the smallest normal, the spacing is fixed
+        return 5.9604645e-08f;
+    return std::ldexp(1.f, std::ilogb(magnitude) - 10);
+}
+
+std::vector<float> Read(const ffglex::FFGLFBO& target) {
+    std::vector<float> data(static_cast<size_t>(target.width) * target.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_FLOAT, data.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return data;
+}
+
+TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
+    std::string error;
+    std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
+    ASSERT_TRUE(context) << error;
+
+    // The 480 x 120 field of a 320 x 80 output; the figure sways and swings its arms.
+    const int width = 320, height = 80;
+    const int fieldWidth = 480, fieldHeight = 120;
+    ffglex::FFGLScreenQuad quad;
+    ASSERT_TRUE(quad.Initialise());
+    ffglex::FFGLShader maskProgram, reference, pass;
+    ASSERT_TRUE(maskProgram.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kMaskFS)));
+    ASSERT_TRUE(reference.Compile(fx::kPassThroughVertex, fx::FixedPass(kStraightforwardBlurFS)));
+    ASSERT_TRUE(pass.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kBlurFS)));
+    ffglex::FFGLFBO mask, referenceBlur, referenceOut, passBlur, passOut;
+    for (ffglex::FFGLFBO* target : {&mask, &referenceBlur, &referenceOut, &passBlur, &passOut})
+        ASSERT_TRUE(target->Create(fieldWidth, fieldHeight, GL_RGBA16F));
+    hostkit::HostTexture input;
+    ASSERT_TRUE(input.Create(hostkit::DancerFrame(width, height, 0.0)));
+
+    const float texelX = 1.f / fieldWidth, texelY = 1.f / fieldHeight;
+    // Per channel over all frames: the largest difference, and the largest difference in units
+    // of the 16-bit spacing at the frame's largest value of the channel.
+    const char* kChannels[3] = {"mask", "small blur", "large blur"};
+    float worstDifference[3] = {}, worstSteps[3] = {};
+    for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
+        input.Upload(hostkit::DancerFrame(width, height, frameIndex / 30.0));
+        fx::DrawPass(quad, mask, maskProgram, {{"inputTexture", input.handle}},
+                     [&](ffglex::FFGLShader& p) {
+                         p.Set("maxUV", 1.f, 1.f);
+                         p.Set("fieldTexel", texelX, texelY);
+                         p.Set("maskMode", 0.f);
+                         p.Set("lumaKey", 0.12f);
+                     });
+        for (ffglex::FFGLShader* program : {&reference, &pass}) {
+            ffglex::FFGLFBO& between = program == &pass ? passBlur : referenceBlur;
+            ffglex::FFGLFBO& out = program == &pass ? passOut : referenceOut;
+            fx::DrawPass(quad, between, *program, {{"src", mask.texture}},
+                         [&](ffglex::FFGLShader& p) {
+                             p.Set("dir", texelX, 0.f);
+                             p.Set("passIndex", 0.f);
+                         });
+            fx::DrawPass(quad, out, *program, {{"src", between.texture}},
+                         [&](ffglex::FFGLShader& p) {
+                             p.Set("dir", 0.f, texelY);
+                             p.Set("passIndex", 1.f);
+                         });
+        }
+        const std::vector<float> want = Read(referenceOut), got = Read(passOut);
+        float largest[3] = {}, worst[3] = {};
+        for (size_t at = 0; at < want.size(); at += 4) {
+            for (int c = 0; c < 3; ++c) {
+                largest[c] = std::max(largest[c], std::fabs(want[at + c]));
+                worst[c] = std::max(worst[c], std::fabs(got[at + c] - want[at + c]));
+            }
+        }
+        ASSERT_GT(largest[1], 0.5f) << "the figure is in the field";
+        for (int c = 0; c < 3; ++c) {
+            worstDifference[c] = std::max(worstDifference[c], worst[c]);
+            worstSteps[c] = std::max(worstSteps[c], worst[c] / HalfUlp(largest[c]));
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        // Float rounding: at most the last stored bit of the field's largest value (measured:
+        // one step in each channel, 60 frames).
+        EXPECT_LE(worstSteps[c], 1.f) << kChannels[c] << ": " << worstDifference[c];
+        RecordProperty(std::string("largest difference, ") + kChannels[c],
+                       std::to_string(worstDifference[c]));
+    }
+}
+
+} // namespace
