@@ -30,7 +30,7 @@ TEST(CameraInput, AnythingButAPlainPathUnderDevIsRefused) {
              "v4l2:/dev",               // the folder itself
              "v4l2:/dev/",              // no name
              "v4l2:/devices/video0",    // only a prefix of /dev
-             "v4l2:/tmp/video0",        // outside /dev
+             "v4l2:/srv/video0",        // outside /dev
              "v4l2:/dev/../etc/passwd", // out again
              "v4l2:/dev/./video0",      // not written plainly
              "v4l2:/dev//video0",       // a doubled slash
