@@ -66,7 +66,7 @@ void LiveFixture::TearDown() {
     std::filesystem::remove_all(dir);
 }
 
-void LiveFixture::Start(const std::vector<std::string>& arguments) {
+std::vector<std::string> LiveFixture::Command(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = {ZYTH_LIVE_PATH, "--osc-port", std::to_string(oscPort)};
 #if defined(ZYTH_LIVE_WITHOUT_LEAK_CHECK)
     // Mesa's GLX driver is unloaded when the window's display closes, before LeakSanitizer
@@ -75,10 +75,29 @@ void LiveFixture::Start(const std::vector<std::string>& arguments) {
     argv.insert(argv.begin(), {zyth_render::FindProgram("env"), "ASAN_OPTIONS=detect_leaks=0"});
 #endif
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+void LiveFixture::Start(const std::vector<std::string>& arguments) {
     std::string error;
-    ASSERT_TRUE(live.Start(argv, zyth_render::Subprocess::Pipe::Output, &error)) << error;
+    ASSERT_TRUE(live.Start(Command(arguments), zyth_render::Subprocess::Pipe::Output, &error))
+        << error;
     ASSERT_TRUE(WaitFor("zyth-live: playing"))
         << "zyth-live did not start: " << printed << live.ErrorLine();
+}
+
+int LiveFixture::RunToExit(const std::vector<std::string>& arguments, int limit,
+                           std::string* errorLine) {
+    std::vector<std::string> argv = {zyth_render::FindProgram("timeout"), "--signal=KILL",
+                                     std::to_string(limit)};
+    const std::vector<std::string> command = Command(arguments);
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::string error;
+    EXPECT_TRUE(live.Start(argv, zyth_render::Subprocess::Pipe::Output, &error)) << error;
+    printed += live.ReadAll();
+    const int status = live.Wait();
+    *errorLine = live.ErrorLine();
+    return status;
 }
 
 bool LiveFixture::WaitFor(const std::string& text) {

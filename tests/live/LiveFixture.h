@@ -29,6 +29,9 @@ protected:
 
     // Starts zyth-live with `arguments` and waits until it has drawn its first frame.
     void Start(const std::vector<std::string>& arguments);
+    // Runs zyth-live with `arguments` until it ends by itself, or kills it after `limit`
+    // seconds; its exit status, and the first line it wrote to standard error in *errorLine.
+    int RunToExit(const std::vector<std::string>& arguments, int limit, std::string* errorLine);
     // Reads what zyth-live prints until a line holds `text`; false when it exits first.
     bool WaitFor(const std::string& text);
     // Everything zyth-live printed until it exited; its exit status in *status.
@@ -47,6 +50,8 @@ protected:
     std::string printed; // zyth-live's standard output read so far
 
 private:
+    std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
+
     zyth_render::Subprocess xvfb;
     zyth_render::Subprocess live;
 };

@@ -1,5 +1,6 @@
 // zyth-live on a private X server: driven over OSC, it shows and records what it was told, and
 // refuses what it was not.
+#include "Errors.h"
 #include "ImageIO.h"
 #include "LiveFixture.h"
 #include "LookFile.h"
@@ -205,4 +206,32 @@ TEST_F(LiveFixture, BadOscPacketsChangeNothing) {
     for (const std::string& change : changes)
         EXPECT_NE(change.find(":Mix="), std::string::npos) << change;
     EXPECT_NE(changes.back().find(":Mix=0.25"), std::string::npos);
+}
+
+// A camera that is not there, or is named by anything but a device path, ends the program with
+// one line saying why and a non-zero status, without hanging on the device.
+TEST_F(LiveFixture, AMissingCameraEndsWithItsReason) {
+    const int limit = 30;
+    const struct {
+        const char* input;
+        int status;
+        const char* line;
+    } cases[] = {
+        {"v4l2:/dev/nonexistent", 1,
+         "zyth-live: cannot read \"v4l2:/dev/nonexistent\": Cannot open video device "
+         "/dev/nonexistent: No such file or directory"},
+        {"v4l2:video0", zyth_render::kExitUsage,
+         "zyth-live: camera \"v4l2:video0\": the device must be an absolute path under /dev, "
+         "e.g. v4l2:/dev/video0; see --help"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunToExit({"--in", c.input}, limit, &line);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(status, c.status) << c.input << " (killed after " << limit << " s?)";
+        EXPECT_EQ(line, c.line);
+        EXPECT_LT(seconds, 15.0) << c.input;
+    }
 }

@@ -1,15 +1,20 @@
 #include "InputFeed.h"
 
+#include "CameraInput.h"
 #include "ImageIO.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace zyth_live {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// A camera takes a moment to start; one that sends nothing for this long is not coming.
+const std::chrono::milliseconds kFirstPictureWithin{10000};
 } // namespace
 
 InputFeed::~InputFeed() {
@@ -18,6 +23,8 @@ InputFeed::~InputFeed() {
         stopping = true;
     }
     wake.notify_all();
+    if (streaming)
+        stream.Interrupt();
     if (worker.joinable())
         worker.join();
 }
@@ -26,6 +33,10 @@ bool InputFeed::Start(const std::string& source, zyth_render::FrameSize dancerSi
                       std::string* why) {
     input = source;
     size = dancerSize;
+    if (IsCamera(input)) {
+        std::optional<std::vector<std::string>> camera = CameraInput(input, why);
+        return camera && StartStream(input, *camera, kFirstPictureWithin, why);
+    }
     if (zyth_render::ReadsThroughFfmpeg(input)) {
         if (zyth_render::ProbeVideo(input, std::nullopt, &video, why) != zyth_render::kExitOk)
             return false;
@@ -45,6 +56,28 @@ bool InputFeed::Start(const std::string& source, zyth_render::FrameSize dancerSi
         return true;
     }
     worker = std::thread([this] { Run(); });
+    return true;
+}
+
+bool InputFeed::StartStream(const std::string& name, const std::vector<std::string>& ffmpegInput,
+                            std::chrono::milliseconds patience, std::string* why) {
+    input = name;
+    if (!stream.Start(ffmpegInput, why))
+        return false;
+    streaming = true;
+    worker = std::thread([this] { RunStream(); });
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!wake.wait_for(lock, patience, [this] { return fresh || !error.empty(); })) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", patience.count() / 1000.0);
+        *why = "\"" + input + "\" sent no picture within " + seconds + " s";
+        return false;
+    }
+    if (!fresh) {
+        *why = error;
+        return false;
+    }
+    size = {waiting.width, waiting.height};
     return true;
 }
 
@@ -136,6 +169,36 @@ void InputFeed::Run() {
     }
     if (reading)
         reader.Stop();
+}
+
+// Pictures are handed on as they come, not at a rate of our own; while paused they are still
+// read, so that playing again shows the camera as it is now, and the one held is the first
+// or the last before the pause.
+void InputFeed::RunStream() {
+    bool first = true;
+    hostkit::Image picture;
+    while (stream.Next(&picture)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping)
+            break;
+        if (first || !paused) {
+            waiting = std::move(picture);
+            fresh = true;
+        }
+        if (first)
+            wake.notify_all();
+        first = false;
+    }
+    stream.Stop();
+    std::string why = stream.Error();
+    if (why.empty())
+        why = first ? "ffmpeg sent no picture" : "the stream ended";
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stopping)
+        return;
+    error = first ? "cannot read \"" + input + "\": " + why
+                  : "\"" + input + "\" stopped sending pictures: " + why;
+    wake.notify_all();
 }
 
 } // namespace zyth_live

@@ -1,17 +1,20 @@
 #pragma once
 // The live input, made or decoded ahead on a worker thread at the source's own rate: the
-// synthetic dancer, a still image, or a clip or image sequence through ffmpeg, looped. One
-// frame waits at a time; a newer one replaces it, so a slow module drops frames rather than
-// falling behind.
+// synthetic dancer, a still image, or a clip or image sequence through ffmpeg, looped; or a
+// camera through ffmpeg, taken as its pictures come. One frame waits at a time; a newer one
+// replaces it, so a slow module drops frames rather than falling behind.
 #include "FrameSize.h"
 #include "HostTextures.h"
+#include "StreamReader.h"
 #include "Video.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zyth_live {
 
@@ -24,6 +27,11 @@ public:
 
     // Checks the source and starts the worker; `size` is the dancer's. *error is one line.
     bool Start(const std::string& input, zyth_render::FrameSize size, std::string* error);
+    // A stream of unknown length from ffmpeg's input options (a camera's), named `name` in
+    // messages; returns once its first picture came, or with *error when none came within
+    // `patience`.
+    bool StartStream(const std::string& name, const std::vector<std::string>& ffmpegInput,
+                     std::chrono::milliseconds patience, std::string* error);
     // The source's picture size (the dancer's: `size`).
     zyth_render::FrameSize Size() const { return size; }
     // The newest frame, when one came since the last call.
@@ -35,6 +43,7 @@ public:
 
 private:
     void Run();
+    void RunStream();
     void Put(hostkit::Image picture);
     bool WaitFor(double seconds); // false when stopping
 
@@ -42,6 +51,8 @@ private:
     zyth_render::FrameSize size;
     double rate = 60;
     zyth_render::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
+    StreamReader stream;
+    bool streaming = false;
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;

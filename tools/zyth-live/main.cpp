@@ -1,5 +1,6 @@
 // zyth-live: plays the module live in a window, as a small FFGL host, with every control on a
 // panel, MIDI and OSC, and records a performance for zyth-render to render offline.
+#include "CameraInput.h"
 #include "Errors.h"
 #include "FrameSize.h"
 #include "LiveApp.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     std::string size, window;
     std::vector<std::string> screenshot;
     app.add_option("--in", options.input,
-                   "Image, video or image sequence (through ffmpeg, looped), or synthetic:dancer")
+                   "Image, video or image sequence (through ffmpeg, looped), synthetic:dancer, "
+                   "or a camera as v4l2:/dev/videoN")
         ->type_name("SRC")
         ->capture_default_str();
     app.add_option("--module", options.modulePath, "The FFGL module to load")
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
         return usage(e.what());
     }
     std::string error;
+    if (zyth_live::IsCamera(options.input) && !zyth_live::CameraInput(options.input, &error))
+        return usage(error);
     if (!sizeOption->empty()) {
         options.size = zyth_render::ParseFrameSize(size, &error);
         if (!options.size)

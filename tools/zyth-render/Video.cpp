@@ -64,14 +64,9 @@ std::string field(const std::string& text, const std::string& key) {
     return "";
 }
 
-// ffmpeg's message without what means nothing to a user: the "[mov @ 0x55d0...] " context of
-// the component speaking and the file: URL in place of the file's own name.
+// ffmpeg's message without the file: URL in place of the file's own name.
 std::string plainMessage(std::string line, const std::string& input) {
-    if (!line.empty() && line[0] == '[') {
-        const size_t close = line.find("] ");
-        if (close != std::string::npos && line.find(" @ 0x") < close)
-            line.erase(0, close + 2);
-    }
+    line = FfmpegMessage(line);
     const std::string url = fileUrl(input) + ": ";
     if (line.rfind(url, 0) == 0)
         line.erase(0, url.size());
@@ -101,6 +96,15 @@ std::vector<std::string> encoderOptions(VideoFormat format) {
     return {};
 }
 } // namespace
+
+std::string FfmpegMessage(std::string line) {
+    if (!line.empty() && line[0] == '[') {
+        const size_t close = line.find("] ");
+        if (close != std::string::npos && line.find(" @ 0x") < close)
+            line.erase(0, close + 2);
+    }
+    return line;
+}
 
 FrameRate RateFromNumber(double fps) {
     char text[32];

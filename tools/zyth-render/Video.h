@@ -23,6 +23,10 @@ FrameRate RateFromNumber(double fps);
 // The one-line advice when ffmpeg's tools are not on PATH.
 std::string FfmpegMissing(const std::string& tool);
 
+// One line of ffmpeg's standard error without the "[mov @ 0x55d0...] " context of the
+// component speaking, which means nothing to a user.
+std::string FfmpegMessage(std::string line);
+
 // What the input holds, from ffprobe.
 struct VideoInfo {
     FrameSize size;

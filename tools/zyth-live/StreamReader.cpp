@@ -1,0 +1,102 @@
+#include "StreamReader.h"
+
+#include "ImageIO.h"
+#include "Video.h"
+
+#include <csignal>
+#include <sstream>
+
+namespace zyth_live {
+
+namespace {
+// A PAM header is a few short lines; anything longer is not one.
+const size_t kMaxHeader = 512;
+} // namespace
+
+bool StreamReader::Start(const std::vector<std::string>& input, std::string* error) {
+    const std::string ffmpegPath = zyth_render::FindProgram("ffmpeg");
+    if (ffmpegPath.empty()) {
+        *error = zyth_render::FfmpegMissing("ffmpeg");
+        return false;
+    }
+    std::vector<std::string> argv = {ffmpegPath, "-hide_banner", "-loglevel", "error", "-nostdin"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    argv.insert(argv.end(),
+                {"-map", "0:v:0", "-f", "image2pipe", "-c:v", "pam", "-pix_fmt", "rgba", "pipe:1"});
+    std::lock_guard<std::mutex> lock(control);
+    return ffmpeg.Start(argv, zyth_render::Subprocess::Pipe::Output, error);
+}
+
+bool StreamReader::ReadHeader(zyth_render::FrameSize* frame) {
+    std::string header;
+    uint8_t c = 0;
+    while (header.size() < kMaxHeader && ffmpeg.Read(&c, 1)) {
+        header += static_cast<char>(c);
+        if (header.size() >= 7 && header.compare(header.size() - 7, 7, "ENDHDR\n") == 0)
+            break;
+    }
+    if (header.empty())
+        return false; // the end of the stream
+    std::istringstream lines(header);
+    std::string magic, key;
+    int width = 0, height = 0, depth = 0, maxval = 0;
+    lines >> magic;
+    while (lines >> key && key != "ENDHDR") {
+        if (key == "WIDTH")
+            lines >> width;
+        else if (key == "HEIGHT")
+            lines >> height;
+        else if (key == "DEPTH")
+            lines >> depth;
+        else if (key == "MAXVAL")
+            lines >> maxval;
+        else if (key == "TUPLTYPE")
+            lines >> key;
+    }
+    if (magic != "P7" || key != "ENDHDR" || depth != 4 || maxval != 255 || width < 1 ||
+        height < 1 || width > zyth_render::kMaxSide || height > zyth_render::kMaxSide) {
+        problem = "ffmpeg sent something other than an RGBA picture";
+        return false;
+    }
+    *frame = {width, height};
+    return true;
+}
+
+bool StreamReader::Next(hostkit::Image* picture) {
+    zyth_render::FrameSize frame;
+    if (!ReadHeader(&frame))
+        return false;
+    if (size.width == 0)
+        size = frame;
+    if (frame.width != size.width || frame.height != size.height) {
+        problem = "the picture size changed from " + zyth_render::FormatFrameSize(size) + " to " +
+                  zyth_render::FormatFrameSize(frame);
+        return false;
+    }
+    buffer.resize(static_cast<size_t>(size.width) * size.height * 4);
+    if (!ffmpeg.Read(buffer.data(), buffer.size()))
+        return false;
+    *picture = zyth_render::FromFileRows(size.width, size.height, buffer.data());
+    return true;
+}
+
+void StreamReader::Interrupt() {
+    std::lock_guard<std::mutex> lock(control);
+    ffmpeg.Signal(SIGKILL);
+}
+
+void StreamReader::Stop() {
+    std::lock_guard<std::mutex> lock(control);
+    // A camera never ends by itself, and ffmpeg waiting on one notices neither a closed pipe
+    // nor a polite request to end.
+    ffmpeg.Signal(SIGKILL);
+    ffmpeg.Wait();
+}
+
+std::string StreamReader::Error() {
+    if (!problem.empty())
+        return problem;
+    return zyth_render::FfmpegMessage(ffmpeg.ErrorLine());
+}
+
+} // namespace zyth_live
