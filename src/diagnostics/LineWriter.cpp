@@ -3,8 +3,9 @@
 #include "platform/Platform.h"
 
 #include <condition_variable>
-#include <deque>
+#include <list>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,7 +25,7 @@ struct WriterState {
     std::mutex lock;
     std::condition_variable wake; // a line arrived, or the thread is asked to stop
     std::condition_variable idle; // the queue ran empty
-    std::deque<Line> queue;
+    std::list<Line> queue;        // holds no memory while empty
     bool writing = false;
     bool stopping = false;
     int users = 0;
@@ -33,8 +34,11 @@ struct WriterState {
 };
 
 // Never destroyed: a std::thread destroyed at exit while it still runs would end the process.
+// It lives in the module's static storage, not on the heap, so that once the thread has stopped
+// nothing of it outlives a host unloading the module.
 WriterState& state() {
-    static WriterState* writer = new WriterState;
+    alignas(WriterState) static unsigned char storage[sizeof(WriterState)];
+    static WriterState* writer = new (storage) WriterState;
     return *writer;
 }
 
