@@ -7,6 +7,8 @@
 #include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
 
+#include "support/GLReadback.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,14 +59,6 @@ float HalfUlp(float value) {
     return std::ldexp(1.f, std::ilogb(magnitude) - 10);
 }
 
-std::vector<float> Read(const ffglex::FFGLFBO& target) {
-    std::vector<float> data(static_cast<size_t>(target.width) * target.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_FLOAT, data.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return data;
-}
-
 TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
@@ -113,7 +107,8 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
                              p.Set("passIndex", 1.f);
                          });
         }
-        const std::vector<float> want = Read(referenceOut), got = Read(passOut);
+        const std::vector<float> want = testing_support::ReadFloats(referenceOut),
+                                 got = testing_support::ReadFloats(passOut);
         float largest[3] = {}, worst[3] = {};
         for (size_t at = 0; at < want.size(); at += 4) {
             for (int c = 0; c < 3; ++c) {

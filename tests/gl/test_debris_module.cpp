@@ -3,6 +3,7 @@
 // instances, and drawn at the host's size whatever the render scale. Every test also checks,
 // on tear-down, that each call handed the host's GL state back.
 #include "SyntheticDancer.h"
+#include "support/GLReadback.h"
 #include "support/ModuleFixture.h"
 
 #include <algorithm>
@@ -128,15 +129,6 @@ TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
     }
 }
 
-// Names of the live program objects on the current context, in ascending order.
-std::vector<GLuint> ProgramNames() {
-    std::vector<GLuint> names;
-    for (GLuint name = 1; name <= 512; ++name)
-        if (glIsProgram(name))
-            names.push_back(name);
-    return names;
-}
-
 // Choosing a material mid-show must not hold the frame for a compile: every program the debris
 // draws with exists from instantiation on, so the first frame of each material (and of debris
 // itself) creates none. The switch frames' times against the median are printed, not asserted.
@@ -154,10 +146,10 @@ TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
     int n = 3;
     for (int option = 1; option <= 11; ++option) {
         SCOPED_TRACE("Material option " + std::to_string(option));
-        const std::vector<GLuint> before = ProgramNames();
+        const std::vector<GLuint> before = testing_support::LiveProgramNames();
         Set(instance, "Material", static_cast<float>(option));
         switches.push_back(timedFrame(n++));
-        EXPECT_EQ(ProgramNames(), before);
+        EXPECT_EQ(testing_support::LiveProgramNames(), before);
         for (int k = 0; k < 3; ++k)
             steady.push_back(timedFrame(n++));
     }

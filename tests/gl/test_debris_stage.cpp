@@ -5,6 +5,8 @@
 #include "debris/DebrisStage.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
 
+#include "support/GLReadback.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,14 +17,6 @@ namespace {
 
 using fx::debris::DebrisStage;
 using fx::debris::kPieceCount;
-
-std::vector<float> ReadFloat(const ffglex::FFGLFBO& target) {
-    std::vector<float> px(static_cast<size_t>(target.width) * target.height * 4, -1.f);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_FLOAT, px.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return px;
-}
 
 class DebrisStageTest : public testing_support::GLSuiteTest {
 protected:
@@ -75,7 +69,7 @@ protected:
     }
 
     static std::vector<float> CurrentState(const DebrisStage& stage, int s) {
-        return ReadFloat(stage.State(s).member[stage.CurrentIndex()]);
+        return testing_support::ReadFloats(stage.State(s).member[stage.CurrentIndex()]);
     }
 
     ffglex::FFGLFBO host;
@@ -101,14 +95,14 @@ TEST_F(DebrisStageTest, SetupCreatesTheTargetsClearedAndSharesTheCaptureTarget) 
             EXPECT_EQ(member.width, kPieceCount);
             EXPECT_EQ(member.height, 1);
             EXPECT_EQ(member.internalFormat, static_cast<GLenum>(GL_RGBA32F));
-            for (float v : ReadFloat(member))
+            for (float v : testing_support::ReadFloats(member))
                 ASSERT_EQ(v, 0.f) << "state " << s;
         }
     for (const ffglex::FFGLFBO& member : a.Atlas().member) {
         EXPECT_EQ(member.width, 384);
         EXPECT_EQ(member.height, 256);
         EXPECT_EQ(member.internalFormat, static_cast<GLenum>(GL_RGBA8));
-        for (float v : ReadFloat(member))
+        for (float v : testing_support::ReadFloats(member))
             ASSERT_EQ(v, 0.f);
     }
 

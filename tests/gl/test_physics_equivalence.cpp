@@ -8,6 +8,8 @@
 #include "framework/MaskField.h"
 #include "framework/shaders/PassShaders.h"
 
+#include "support/GLReadback.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,14 +93,6 @@ void main()
 }
 )GLSL";
 
-std::vector<float> Read(const ffglex::FFGLFBO& target) {
-    std::vector<float> data(static_cast<size_t>(target.width) * target.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-    glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_FLOAT, data.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return data;
-}
-
 // The spacing of 16-bit floats at this magnitude: both fields are stored so.
 float HalfUlp(float value) {
     const float magnitude = std::fabs(value);
@@ -167,8 +161,10 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
                          });
         physics.Run(frame, mask.Field(), inertia, false);
 
-        const std::vector<float> got[2] = {Read(physics.SpringField()), Read(physics.Field())};
-        const std::vector<float> want[2] = {Read(referenceSpring), Read(referencePhysics)};
+        const std::vector<float> got[2] = {testing_support::ReadFloats(physics.SpringField()),
+                                           testing_support::ReadFloats(physics.Field())};
+        const std::vector<float> want[2] = {testing_support::ReadFloats(referenceSpring),
+                                            testing_support::ReadFloats(referencePhysics)};
         // Within three texels of the border the window reaches past the outermost texel
         // centres, where clamping to the edge may round differently.
         const int border = 3;

@@ -1,6 +1,7 @@
 // Instances of the shipped module share linked programs per GL context: a second instance
 // links nothing new, each instance still draws with its own parameters, a release keeps the
 // programs another instance uses, and another context gets programs of its own.
+#include "support/GLReadback.h"
 #include "support/ModuleFixture.h"
 
 #include <algorithm>
@@ -24,17 +25,8 @@ const float kGrey = 64 / 255.f;
 // Float target and expectations from the uploaded byte: GPU float arithmetic only.
 const float kTol = 1e-3f;
 
-// Names of the live program objects on the current context, in ascending order.
-std::vector<GLuint> ProgramNames() {
-    std::vector<GLuint> names;
-    for (GLuint name = 1; name <= 512; ++name)
-        if (glIsProgram(name))
-            names.push_back(name);
-    return names;
-}
-
 int LivePrograms() {
-    return static_cast<int>(ProgramNames().size());
+    return static_cast<int>(testing_support::LiveProgramNames().size());
 }
 
 // Per context: the host's picture and target, which a context does not share.
@@ -129,7 +121,7 @@ TEST_F(ProgramSharing, AnotherContextLinksItsOwnPrograms) {
     void* first = Instantiate(kNegative);
     ASSERT_NE(first, nullptr);
     ExpectDraws(first, kNegative, surfaces, "first context");
-    const std::vector<GLuint> names = ProgramNames();
+    const std::vector<GLuint> names = testing_support::LiveProgramNames();
     ASSERT_FALSE(names.empty());
     // The other context takes twice these names; all must stay below the counted 512.
     ASSERT_LT(names.back(), 200u);
@@ -156,7 +148,7 @@ TEST_F(ProgramSharing, AnotherContextLinksItsOwnPrograms) {
         ExpectDraws(second, kMagentaRamp, otherSurfaces, "second context");
 
         ASSERT_TRUE(context->MakeCurrent());
-        EXPECT_EQ(ProgramNames(), names);
+        EXPECT_EQ(testing_support::LiveProgramNames(), names);
         ExpectDraws(first, kNegative, surfaces, "first context after the second drew");
 
         ASSERT_TRUE(other->MakeCurrent());
@@ -168,7 +160,8 @@ TEST_F(ProgramSharing, AnotherContextLinksItsOwnPrograms) {
     other.reset();
 
     ASSERT_TRUE(context->MakeCurrent());
-    EXPECT_EQ(ProgramNames(), names) << "the other context's release keeps these";
+    EXPECT_EQ(testing_support::LiveProgramNames(), names)
+        << "the other context's release keeps these";
     ExpectDraws(first, kNegative, surfaces, "first context after the second left");
     EXPECT_TRUE(host->Deinstantiate(first));
 }
