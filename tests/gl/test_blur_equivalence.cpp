@@ -51,14 +51,6 @@ void main()
 }
 )GLSL";
 
-// The spacing of 16-bit floats at this magnitude: the field is stored so.
-float HalfUlp(float value) {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 6.1035156e-05f) // below the smallest normal, the spacing is fixed
-        return 5.9604645e-08f;
-    return std::ldexp(1.f, std::ilogb(magnitude) - 10);
-}
-
 TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
@@ -119,7 +111,8 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
         ASSERT_GT(largest[1], 0.5f) << "the figure is in the field";
         for (int c = 0; c < 3; ++c) {
             worstDifference[c] = std::max(worstDifference[c], worst[c]);
-            worstSteps[c] = std::max(worstSteps[c], worst[c] / HalfUlp(largest[c]));
+            worstSteps[c] =
+                std::max(worstSteps[c], worst[c] / testing_support::HalfUlp(largest[c]));
         }
     }
     for (int c = 0; c < 3; ++c) {

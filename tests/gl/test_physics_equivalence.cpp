@@ -93,14 +93,6 @@ void main()
 }
 )GLSL";
 
-// The spacing of 16-bit floats at this magnitude: both fields are stored so.
-float HalfUlp(float value) {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 6.1035156e-05f) // below the smallest normal, the spacing is fixed
-        return 5.9604645e-08f;
-    return std::ldexp(1.f, std::ilogb(magnitude) - 10);
-}
-
 TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
@@ -182,7 +174,8 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
         for (int c = 0; c < 8; ++c) {
             largest[c] = std::max(largest[c], frameLargest[c]);
             worstDifference[c] = std::max(worstDifference[c], frameWorst[c]);
-            worstSteps[c] = std::max(worstSteps[c], frameWorst[c] / HalfUlp(frameLargest[c]));
+            worstSteps[c] =
+                std::max(worstSteps[c], frameWorst[c] / testing_support::HalfUlp(frameLargest[c]));
         }
         ++comparedFrames;
     }
