@@ -15,13 +15,17 @@ InputStabilisation::InputStabilisation() {
 bool InputStabilisation::Create() {
     if (!trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS)))
         trailProgram.FreeGLResources();
-    return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS));
+    return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS)) &&
+           stabiliseTexelsProgram.Compile(
+               kPassThroughVertex, FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS));
 }
 
 void InputStabilisation::Release() {
     stabiliseProgram.FreeGLResources();
+    stabiliseTexelsProgram.FreeGLResources();
     trailProgram.FreeGLResources();
     history.Release();
+    ReleaseChanged();
     trail.Release();
     size = {};
     active = false;
@@ -52,6 +56,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
         history.Release();
         bool created = history.member[0].Create(wanted.width, wanted.height, GL_RGBA8) &&
                        history.member[1].Create(wanted.width, wanted.height, GL_RGBA8);
+        ReleaseChanged();
         trail.Release();
         size = wanted;
         historyWarm.Restart();
@@ -70,24 +75,45 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     // value from the host counts as 0 rather than making the power undefined.
     const double base = 0.9 * std::max(0.f, settings.edgeSmooth);
     const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
-    DrawPass(frame.quad, history.Next(), stabiliseProgram,
+    // The trail's changed pixels come with the stabilised frame, when the trail can run.
+    const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
+    const bool inputTexels = textureWidth == size.width && textureHeight == size.height;
+    DrawPass(frame.quad,
+             withChanges ? PassTarget(changedTargets[1 - history.current]) : history.Next(),
+             inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
              {{"inputTexture", hostInput.texture}, {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("newShare", newShare);
                  p.Set("warm", historyWarm.Warm());
+                 p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
              });
     history.Swap();
     historyWarm.Ran();
 
-    if (settings.revealRequested)
+    if (withChanges)
         RunRevealTrail(frame, settings);
     return {history.Current().texture, hostInput.maxU, hostInput.maxV};
 }
 
+bool InputStabilisation::CreateChanged() {
+    if (changedTargets[0].fbo && changedTargets[1].fbo)
+        return true;
+    if (changed.Create(size.width, size.height, GL_R8) &&
+        changedTargets[0].Create(history.member[0], changed) &&
+        changedTargets[1].Create(history.member[1], changed))
+        return true;
+    ReleaseChanged();
+    return false;
+}
+
+void InputStabilisation::ReleaseChanged() {
+    changedTargets[0].Release();
+    changedTargets[1].Release();
+    changed.Release();
+}
+
 void InputStabilisation::RunRevealTrail(const FrameValues& frame,
                                         const InputStabilisationSettings& settings) {
-    if (!trailProgram.IsReady())
-        return;
     if (!trail.member[0].Exists()) {
         trailWarm.Restart();
         if (!trail.Create(size.width, size.height, GL_RGBA8)) {
@@ -101,11 +127,8 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
-             {{"curTex", history.Current().texture},
-              {"prevTex", history.Next().texture},
-              {"histTex", trail.Current().texture}},
+             {{"changedTex", changed.texture}, {"histTex", trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
                  p.Set("decay", decay);
                  p.Set("warm", warm ? 1.f : 0.f);
              });

@@ -36,12 +36,22 @@ public:
     const ffglex::FFGLFBO& RevealField() const { return trail.Current(); }
 
 private:
+    // The changed-pixel target at the stabilisation size, with a framebuffer per history member;
+    // false (and nothing kept) when it cannot be made.
+    bool CreateChanged();
+    void ReleaseChanged();
     void RunRevealTrail(const FrameValues& frame, const InputStabilisationSettings& settings);
 
     ffglex::FFGLShader stabiliseProgram;
+    // The stabiliser for an input texture of the stabilisation size: it fetches texels.
+    ffglex::FFGLShader stabiliseTexelsProgram;
     ffglex::FFGLShader trailProgram;
     Size size;
     PingPong history;
+    // Which pixels the last stabilisation changed, for the trail; drawn with history member i
+    // through changedTargets[i].
+    ffglex::FFGLFBO changed;
+    DualTarget changedTargets[2];
     PingPong trail;
     WarmUp historyWarm;
     WarmUp trailWarm;

@@ -144,6 +144,8 @@ void AddMemoryEffectTexts(Catalogue& catalogue) {
 void AddPassTexts(Catalogue& catalogue) {
     for (const FixedPassBody& pass : kFixedPasses)
         catalogue.Add(pass.name, fx::kPassThroughVertex, fx::FixedPass(pass.body));
+    catalogue.Add("input_stabilise_texels", fx::kPassThroughVertex,
+                  fx::FixedPass(std::string(fx::kInputTexelsDefine) + fx::kInputStabiliseFS));
 
     using fx::debris::DebrisRenderPass;
     catalogue.Add("debris_simulation", fx::kPassThroughVertex,

@@ -48,8 +48,8 @@ vec4 fxStabiliseShare(float newShare, vec4 change, float lo, float hi)
 )GLSL";
 } // namespace
 
-std::string FixedPass(const char* body) {
-    return std::string(kPassPrelude) + body;
+std::string FixedPass(const std::string& body) {
+    return kPassPrelude + body;
 }
 
 } // namespace fx

@@ -8,7 +8,7 @@ namespace fx {
 
 // The prelude (version, `uv`, `fragColor`, luma, fxStraight, fxInputTap, fxStabiliseShare)
 // followed by the body.
-std::string FixedPass(const char* body);
+std::string FixedPass(const std::string& body);
 
 extern const char kPassThroughVertex[];
 extern const char kMaskFS[];               // mask coverage and luminance of the current input
@@ -19,6 +19,7 @@ extern const char kPhysicsFS[];            // optical flow, body velocity and th
 extern const char kInertiaFS[];            // low-pass of the spring displacement for large outputs
 extern const char kCopyFS[];               // plain copy, used by the render-scale blit
 extern const char kInputStabiliseFS[];     // temporal smoothing of a keyed input's alpha
+extern const char kInputTexelsDefine[];    // its variant for an input of the target's size
 extern const char kMotionHistoryFS[];      // field-size motion and its fading history
 extern const char kRevealTrailFS[];        // full-size motion trail for the motion reveal
 extern const char kEchoCopyFS[];           // the visible input stretched over an echo slot

@@ -8,14 +8,14 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
     Release();
     if (newWidth <= 0 || newHeight <= 0)
         return false;
-    if (format != GL_RGBA8 && format != GL_RGBA16F && format != GL_RGBA32F)
+    if (format != GL_RGBA8 && format != GL_R8 && format != GL_RGBA16F && format != GL_RGBA32F)
         return false;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (newWidth > maxSize || newHeight > maxSize)
         return false;
 
-    GLenum pixelType = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    GLenum pixelType = format == GL_RGBA8 || format == GL_R8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
     // Failure is read from the objects themselves, never from glGetError: an error the host
     // left pending is neither mistaken for this creation's nor taken from the host.
     GLint allocatedWidth = 0;

@@ -3,7 +3,7 @@
 
 namespace ffglex {
 
-// One offscreen colour target: an RGBA texture with linear filtering and clamped edges,
+// One offscreen colour target: a texture with linear filtering and clamped edges,
 // attached to its own framebuffer. It exists while fbo is non-zero.
 struct FFGLFBO {
     int width = 0;
@@ -12,7 +12,8 @@ struct FFGLFBO {
     GLuint fbo = 0;
     GLuint texture = 0;
 
-    // Accepts GL_RGBA8, GL_RGBA16F and GL_RGBA32F. On any failure the record stays empty.
+    // Accepts GL_RGBA8, GL_R8 (one 8-bit channel), GL_RGBA16F and GL_RGBA32F. On any failure the
+    // record stays empty.
     bool Create(int width, int height, GLenum internalFormat);
     void Release();
     bool Exists() const { return fbo != 0; }
