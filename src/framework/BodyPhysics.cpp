@@ -21,13 +21,15 @@ void BodyPhysics::Release() {
 
 bool BodyPhysics::CreateTargets(int width, int height) {
     if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
-          step[0].Create(spring.member[0], physics.member[0]) &&
-          step[1].Create(spring.member[1], physics.member[1]) &&
+          displacement.Create(width, height, GL_RG16F) &&
+          step[0].Create(spring.member[0], physics.member[0], &displacement) &&
+          step[1].Create(spring.member[1], physics.member[1], &displacement) &&
           derivatives.Create(width, height, GL_RGBA32F) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RGBA16F))))
         return false;
     physics.Clear();
     spring.Clear();
+    displacement.Clear(0.f, 0.f, 0.f, 0.f);
     warm.Restart();
     return true;
 }
@@ -38,6 +40,7 @@ void BodyPhysics::ReleaseTargets() {
     derivatives.Release();
     physics.Release();
     spring.Release();
+    displacement.Release();
     inertiaTarget.Release();
 }
 
@@ -68,7 +71,7 @@ void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField
         const float aspectYX = static_cast<float>(frame.host.height) /
                                static_cast<float>(frame.host.width > 1 ? frame.host.width : 1);
         DrawPass(frame.quad, inertiaTarget, inertiaProgram,
-                 {{"physTex", physics.Current().texture}},
+                 {{"displacementTex", displacement.texture}},
                  [&](ffglex::FFGLShader& p) { p.Set("aspectYX", aspectYX); });
     }
 }

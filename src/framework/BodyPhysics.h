@@ -26,6 +26,9 @@ public:
 
     // Body velocity (rg) and spring displacement (ba).
     const ffglex::FFGLFBO& Field() const { return physics.Current(); }
+    // The same spring displacement alone (rg), the same 16-bit values: the main pass filters it
+    // nine times per pixel, and two channels filter at a lower cost than four.
+    const ffglex::FFGLFBO& DisplacementField() const { return displacement; }
     // Spring velocity (rg) and the tracking signal's inputs of the frame that wrote it (ba).
     const ffglex::FFGLFBO& SpringField() const { return spring.Current(); }
     // The low-passed displacement; absent without the generic inertia flag.
@@ -37,9 +40,10 @@ private:
     ffglex::FFGLShader inertiaProgram;
     bool withInertiaLowPass = false;
     // Both pairs swap together; step[i] draws into member i of the spring pair (attachment 0)
-    // and of the physics pair (attachment 1).
+    // and of the physics pair (attachment 1), and into the displacement (attachment 2).
     PingPong physics;
     PingPong spring;
+    ffglex::FFGLFBO displacement;
     DualTarget step[2];
     ffglex::FFGLFBO derivatives;
     ffglex::FFGLFBO inertiaTarget;

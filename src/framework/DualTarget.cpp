@@ -4,10 +4,13 @@
 
 namespace fx {
 
-bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& second) {
+bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& second,
+                        const ffglex::FFGLFBO* third) {
     Release();
-    if (!first.Exists() || !second.Exists() || first.width != second.width ||
-        first.height != second.height)
+    const auto sameSize = [&](const ffglex::FFGLFBO& target) {
+        return target.Exists() && target.width == first.width && target.height == first.height;
+    };
+    if (!sameSize(first) || !sameSize(second) || (third && !sameSize(*third)))
         return false;
     glGenFramebuffers(1, &fbo);
     GLenum status;
@@ -17,8 +20,12 @@ bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& sec
                                0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture,
                                0);
-        const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, buffers);
+        if (third)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D,
+                                   third->texture, 0);
+        const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                   GL_COLOR_ATTACHMENT2};
+        glDrawBuffers(third ? 3 : 2, buffers);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {

@@ -88,6 +88,7 @@ void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameVal
     if (fields.motion)
         BindTexture(program, "motionField", kMotionFieldUnit, fields.motion->texture);
     BindTexture(program, "physField", kPhysFieldUnit, fields.physics.texture);
+    BindTexture(program, "displacementField", kDisplacementFieldUnit, fields.displacement.texture);
 }
 
 void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,

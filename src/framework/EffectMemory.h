@@ -16,6 +16,7 @@ struct AnalysisFields {
     const ffglex::FFGLFBO& mask;
     const ffglex::FFGLFBO* motion; // null without the motion controls
     const ffglex::FFGLFBO& physics;
+    const ffglex::FFGLFBO& displacement;
 };
 
 // Sends the plugin's standard and parameter uniforms and beatClock to a variant program.

@@ -75,8 +75,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     glState.BindHostTarget();
     postAnalysis();
 
-    const fx::AnalysisFields fields{
-        maskField.Field(), motionControls ? &motionHistory.Field() : nullptr, bodyPhysics.Field()};
+    const fx::AnalysisFields fields{maskField.Field(),
+                                    motionControls ? &motionHistory.Field() : nullptr,
+                                    bodyPhysics.Field(), bodyPhysics.DisplacementField()};
     // The pre and state variants see the bar count before this frame's advance, which the
     // main pass makes.
     auto sendEffectUniforms = [this](ffglex::FFGLShader& program) {

@@ -59,6 +59,8 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& g
         fx::BindTexture(program, "motionField", fx::kMotionFieldUnit,
                         motionHistory.Field().texture);
     fx::BindTexture(program, "physField", fx::kPhysFieldUnit, bodyPhysics.Field().texture);
+    fx::BindTexture(program, "displacementField", fx::kDisplacementFieldUnit,
+                    bodyPhysics.DisplacementField().texture);
     if (assembled.genericInertia) {
         if (useInertiaField)
             fx::BindTexture(program, "inertiaField", fx::kInertiaFieldUnit,

@@ -12,6 +12,7 @@ enum TextureUnit : GLuint {
     kPreUnit = 4,
     kPhysFieldUnit = 5,
     kRevealFieldUnit = 6,
+    kDisplacementFieldUnit = 7,
     kStateUnit = 8,
     kEchoUnit0 = 9, // echoTex0 .. echoTex3 on 9 .. 12
     kInertiaFieldUnit = 15,

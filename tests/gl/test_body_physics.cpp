@@ -115,6 +115,23 @@ TEST_F(StartOfMotion, LagsThenSwingsBackThroughRest) {
     EXPECT_LT(seconds, 0.5f);
 }
 
+// The main pass reads the spring displacement from its own two-channel target: the same values
+// as the physics pair's, on every texel and every frame, from the first frame on.
+TEST_F(BodyPhysics, TheMainPassReadsThePhysicsPairsDisplacement) {
+    Set("Probe", kProbeDisplacement);
+    float largest = 0.f;
+    for (int i = 0; i < 30; ++i) {
+        const Pixels p = Step(i < 6 ? 0.f : 0.3f);
+        for (size_t at = 0; at < p.data.size(); at += 4) {
+            ASSERT_EQ(p.data[at + 2], p.data[at]) << "frame " << i << ", value " << at;
+            ASSERT_EQ(p.data[at + 3], p.data[at + 1]) << "frame " << i << ", value " << at;
+            largest = std::max(largest, std::fabs(p.data[at]));
+        }
+    }
+    // The spring moved.
+    EXPECT_GT(largest, 0.002f);
+}
+
 TEST_F(BodyPhysics, WithoutInertiaAnExistingDisplacementRingsDown) {
     for (int i = 0; i < 10; ++i)
         Step(0.f);

@@ -26,6 +26,8 @@ void main()
         fragColor = texture(motionField, uv);
     else if (probe == 5)
         fragColor = texture(revealField, i_uv);
+    else if (probe == 7)
+        fragColor = vec4(texture(physField, uv).ba, inertiaD(uv));
     else
         fragColor = vec4(0.0, 1.0, 0.0, 1.0);
 }
@@ -35,7 +37,8 @@ class ProbeEffect : public FXBase {
 public:
     ProbeEffect() {
         AddParam(ffglqs::ParamOption::Create("Probe", {"Mask Field", "Physics", "Sizes", "Input",
-                                                       "Motion Field", "Reveal Field", "Green"}));
+                                                       "Motion Field", "Reveal Field", "Green",
+                                                       "Displacement"}));
         SetupFramework(kProbeShader, false, 0, 0);
     }
 

@@ -15,6 +15,7 @@ enum Probe {
     kProbeMotionField = 4,
     kProbeRevealField = 5,
     kProbeGreen = 6,
+    kProbeDisplacement = 7, // the physics pair's displacement (rg) beside the main pass's (ba)
 };
 
 struct Pixels {

@@ -13,6 +13,7 @@ uniform vec2 fieldTexel;
 uniform float beatClock;
 uniform sampler2D motionField;
 uniform sampler2D physField;
+uniform sampler2D displacementField;
 uniform sampler2D stateTex;
 uniform vec2 stateTexel;
 uniform float stateDt;
@@ -32,7 +33,7 @@ vec3 fxStraight(vec4 c) { return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0); }
 // Every accessor clamps, so reads beyond the picture repeat its edge.
 vec4 motionAt(vec2 p) { return texture(motionField, clamp(p, 0.0, 1.0)); }
 vec2 bodyVel(vec2 p) { return texture(physField, clamp(p, 0.0, 1.0)).rg; }
-vec2 inertiaD(vec2 p) { return texture(physField, clamp(p, 0.0, 1.0)).ba; }
+vec2 inertiaD(vec2 p) { return texture(displacementField, clamp(p, 0.0, 1.0)).rg; }
 vec4 echoAt(int i, vec2 p) {
     vec2 q = clamp(p, 0.0, 1.0);
     if (i == 0) return texture(echoTex0, q);

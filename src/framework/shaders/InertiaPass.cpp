@@ -3,7 +3,7 @@
 namespace fx {
 
 // Nine golden-angle taps reaching 0.04 of the frame height, aspect-corrected.
-const char kInertiaFS[] = R"GLSL(uniform sampler2D physTex;
+const char kInertiaFS[] = R"GLSL(uniform sampler2D displacementTex;
 uniform float aspectYX;
 
 void main()
@@ -15,7 +15,7 @@ void main()
         float rr = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
         vec2 o = vec2(cos(an) * rr * aspectYX, sin(an) * rr);
         float w = k == 0 ? 2.0 : 1.0;
-        sum += texture(physTex, clamp(uv + o, 0.0, 1.0)).ba * w;
+        sum += texture(displacementTex, clamp(uv + o, 0.0, 1.0)).rg * w;
         total += w;
     }
     fragColor = vec4(sum / total, 0.0, 1.0);

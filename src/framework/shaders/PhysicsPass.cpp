@@ -31,7 +31,8 @@ void main()
 )GLSL";
 
 // One evaluation, two results: the spring velocity and the tracking signal on attachment 0, the
-// body velocity and the spring displacement on attachment 1.
+// body velocity and the spring displacement on attachment 1, and that displacement again alone
+// on attachment 2.
 const char kPhysicsFS[] = R"GLSL(uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -42,6 +43,7 @@ uniform float warm;
 uniform float inertia;
 
 layout(location = 1) out vec4 fragPhysics;
+layout(location = 2) out vec4 fragDisplacement;
 
 void main()
 {
@@ -101,6 +103,7 @@ void main()
 
     fragColor = fxFinite(vec4(sv * warm, F.g, F.a));
     fragPhysics = fxFinite(vec4(vel, D * warm));
+    fragDisplacement = vec4(fragPhysics.ba, 0.0, 0.0);
 }
 )GLSL";
 

@@ -8,7 +8,8 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
     Release();
     if (newWidth <= 0 || newHeight <= 0)
         return false;
-    if (format != GL_RGBA8 && format != GL_R8 && format != GL_RGBA16F && format != GL_RGBA32F)
+    if (format != GL_RGBA8 && format != GL_R8 && format != GL_RG16F && format != GL_RGBA16F &&
+        format != GL_RGBA32F)
         return false;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

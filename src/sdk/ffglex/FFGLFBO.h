@@ -12,7 +12,7 @@ struct FFGLFBO {
     GLuint fbo = 0;
     GLuint texture = 0;
 
-    // Accepts GL_RGBA8, GL_R8 (one 8-bit channel), GL_RGBA16F and GL_RGBA32F. On any failure the
+    // Accepts GL_RGBA8, GL_R8, GL_RG16F, GL_RGBA16F and GL_RGBA32F. On any failure the
     // record stays empty.
     bool Create(int width, int height, GLenum internalFormat);
     void Release();
