@@ -25,7 +25,7 @@ bool BodyPhysics::CreateTargets(int width, int height) {
           step[0].Create(spring.member[0], physics.member[0], &displacement) &&
           step[1].Create(spring.member[1], physics.member[1], &displacement) &&
           derivatives.Create(width, height, GL_RGBA32F) &&
-          (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RGBA16F))))
+          (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RG16F))))
         return false;
     physics.Clear();
     spring.Clear();
