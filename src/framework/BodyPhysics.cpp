@@ -25,6 +25,8 @@ bool BodyPhysics::CreateTargets(int width, int height) {
           step[0].Create(spring.member[0], physics.member[0], &displacement) &&
           step[1].Create(spring.member[1], physics.member[1], &displacement) &&
           derivatives.Create(width, height, GL_RGBA32F) &&
+          neighbours.Create(width, height, GL_RGBA32F) &&
+          derivativesStep.Create(derivatives, neighbours) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RG16F))))
         return false;
     physics.Clear();
@@ -37,7 +39,9 @@ bool BodyPhysics::CreateTargets(int width, int height) {
 void BodyPhysics::ReleaseTargets() {
     step[0].Release();
     step[1].Release();
+    derivativesStep.Release();
     derivatives.Release();
+    neighbours.Release();
     physics.Release();
     spring.Release();
     displacement.Release();
@@ -46,8 +50,10 @@ void BodyPhysics::ReleaseTargets() {
 
 void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
                       bool lowPass) {
-    DrawPass(frame.quad, derivatives, derivativesProgram,
-             {{"fieldTex", maskField.texture}, {"physVTex", spring.Current().texture}},
+    DrawPass(frame.quad, derivativesStep, derivativesProgram,
+             {{"fieldTex", maskField.texture},
+              {"physTex", physics.Current().texture},
+              {"physVTex", spring.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
                  p.Set("dt", frame.step);
@@ -56,7 +62,8 @@ void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField
              {{"fieldTex", maskField.texture},
               {"physTex", physics.Current().texture},
               {"physVTex", spring.Current().texture},
-              {"derivTex", derivatives.texture}},
+              {"derivTex", derivatives.texture},
+              {"neighbourTex", neighbours.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
                  p.Set("dt", frame.step);

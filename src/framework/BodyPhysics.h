@@ -1,8 +1,8 @@
 #pragma once
 // Body physics: optical flow of the mask field gives the body's velocity, which drives a
 // damped spring, and on large outputs a low-pass of the spring displacement computed once per
-// frame. One pass takes the tracking signal's derivatives per field texel; one evaluation then
-// writes the spring and the physics pair together.
+// frame. One pass takes the tracking signal's derivatives per field texel and packs what the
+// neighbour spread reads; one evaluation then writes the spring and the physics pair together.
 #include "framework/DualTarget.h"
 #include "framework/FramePass.h"
 #include "framework/PingPong.h"
@@ -45,7 +45,11 @@ private:
     PingPong spring;
     ffglex::FFGLFBO displacement;
     DualTarget step[2];
+    // The derivatives pass draws the derivatives (attachment 0) and the packed neighbour
+    // texels the physics pass's ring reads (attachment 1).
     ffglex::FFGLFBO derivatives;
+    ffglex::FFGLFBO neighbours;
+    DualTarget derivativesStep;
     ffglex::FFGLFBO inertiaTarget;
     WarmUp warm;
 };

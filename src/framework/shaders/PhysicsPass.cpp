@@ -7,10 +7,17 @@ namespace fx {
 // filtered field is the bilinear filter of these per-texel differences, and the temporal
 // difference is linear too, so the Lucas-Kanade window reads one filtered texel of this per tap.
 // Drawn into a 32-bit float target: gradients per uv unit run to hundreds.
+// Attachment 1 packs what the physics pass's neighbour ring reads at each texel, the previous
+// body velocity (rg) and this frame's field (b), in a 32-bit float target of the field's size:
+// those values exactly, so one filtered read there gives what a filtered read of each of the
+// two textures at the same place gives.
 const char kPhysicsDerivativesFS[] = R"GLSL(uniform sampler2D fieldTex;
+uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
 uniform float dt;
+
+layout(location = 1) out vec4 fragNeighbour;
 
 // The signal at a texel, its index clamped to the field as the filtered reads clamp to the edge.
 float sig(ivec2 p)
@@ -27,6 +34,7 @@ void main()
     fragColor = vec4((sig(p + ivec2(1, 0)) - sig(p - ivec2(1, 0))) / (2.0 * e.x),
                      (sig(p + ivec2(0, 1)) - sig(p - ivec2(0, 1))) / (2.0 * e.y),
                      (sig(p) - (0.75 * previousSpring.b + 0.25 * previousSpring.a)) / dt, 0.0);
+    fragNeighbour = vec4(texelFetch(physTex, p, 0).rg, texelFetch(fieldTex, p, 0).g, 0.0);
 }
 )GLSL";
 
@@ -37,6 +45,7 @@ const char kPhysicsFS[] = R"GLSL(uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D derivTex;
+uniform sampler2D neighbourTex;
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -84,8 +93,9 @@ void main()
     for (int k = 0; k < 8; ++k) {
         float a = 6.2831853 * float(k) / 8.0;
         vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
-        nbr += texture(physTex, q).rg * wm;
+        vec3 n = texture(neighbourTex, q).rgb;
+        float wm = 0.3 + n.b;
+        nbr += n.rg * wm;
         nbrW += wm;
     }
     nbr /= nbrW;
