@@ -19,22 +19,27 @@ uniform float dt;
 
 layout(location = 1) out vec4 fragNeighbour;
 
+float sig(vec4 f)
+{
+    return 0.75 * f.g + 0.25 * f.a;
+}
+
 // The signal at a texel, its index clamped to the field as the filtered reads clamp to the edge.
 float sig(ivec2 p)
 {
-    vec4 f = texelFetch(fieldTex, clamp(p, ivec2(0), textureSize(fieldTex, 0) - 1), 0);
-    return 0.75 * f.g + 0.25 * f.a;
+    return sig(texelFetch(fieldTex, clamp(p, ivec2(0), textureSize(fieldTex, 0) - 1), 0));
 }
 
 void main()
 {
     vec2 e = fieldTexel;
     ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 field = texelFetch(fieldTex, p, 0);
     vec4 previousSpring = texelFetch(physVTex, p, 0);
     fragColor = vec4((sig(p + ivec2(1, 0)) - sig(p - ivec2(1, 0))) / (2.0 * e.x),
                      (sig(p + ivec2(0, 1)) - sig(p - ivec2(0, 1))) / (2.0 * e.y),
-                     (sig(p) - (0.75 * previousSpring.b + 0.25 * previousSpring.a)) / dt, 0.0);
-    fragNeighbour = vec4(texelFetch(physTex, p, 0).rg, texelFetch(fieldTex, p, 0).g, 0.0);
+                     (sig(field) - (0.75 * previousSpring.b + 0.25 * previousSpring.a)) / dt, 0.0);
+    fragNeighbour = vec4(texelFetch(physTex, p, 0).rg, field.g, 0.0);
 }
 )GLSL";
 
