@@ -55,13 +55,12 @@ struct PieceLook {
     float ph;        // the piece's random phase
     float sz;        // the drawn size, grown with age and end-of-life blur
     float eb;        // the end-of-life blur, 0..1
-    float bl;        // one frame of shutter, in drawn sizes
     float flutX;     // the flutter's sideways offset
     float ca, sa;    // cosine and sine of the turn in the picture plane
     float fo;        // how face-on the piece is
     float lifeF;     // the coverage factor of fading in and of the shutter
     vec2 e;          // the direction of flight (for Water and Sparks with their own default)
-    float stretchK;  // how much the shutter shortens a shape along e
+    float stretchK;  // the share of the offset along e that one frame of shutter takes away
     float len;       // the length of a drop or spark, in drawn sizes
     bool stretch;    // whether the shutter stretch applies
     float k;         // the key light's share on the piece's face
@@ -71,8 +70,6 @@ struct PieceLook {
     vec4 shapeVec;   // per shape: Solid's polygon, Water's, Light's, Sparks' and Sand Dust's
                      // colour (Light and Sparks with the twinkle in w), Gas Fire's two puffs
     vec2 qc;         // the centre snapped to its grid
-    float persp;     // the perspective scale
-    float s;         // the speed on screen
 };
 
 PieceLook lookPiece(int i, vec4 st0, vec4 st1, vec4 st2, vec4 st3)
@@ -80,9 +77,7 @@ PieceLook lookPiece(int i, vec4 st0, vec4 st1, vec4 st2, vec4 st3)
     PieceLook pc;
     pc.z = st3.r;
     PieceView view = viewPiece(st0, st2.r, pc.z, aspect, lastDt, mStretch, mExpand, mFlutA);
-    pc.persp = view.persp;
     pc.cp = view.cp;
-    pc.s = view.s;
     pc.s0 = view.s0;
     pc.R = view.R;
     vec2 vP = view.vP;
@@ -94,21 +89,21 @@ PieceLook lookPiece(int i, vec4 st0, vec4 st1, vec4 st2, vec4 st3)
 
     float life = pc.life;
     float ph = pc.ph;
-    float s = pc.s;
+    float s = view.s;
     float age = (1.0 - life) * mLife;
     pc.eb = 1.0 - smoothstep(0.0, 0.5, life);
     pc.sz = pc.s0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * pc.eb);
-    pc.flutX = mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph) * pc.persp;
+    pc.flutX = mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph) * view.persp;
 
     // One frame of shutter lengthens the shape along its flight.
-    pc.bl = s * lastDt * 0.5 / max(pc.sz, 1e-4);
+    float bl = s * lastDt * 0.5 / max(pc.sz, 1e-4);
     pc.stretch = mShape != 3 && mShape != 6 && s > 1e-4;
     pc.e = s > 1e-4 ? vP / s : mShape == 3 ? vec2(0.0, -1.0) : vec2(0.0, 1.0);
-    pc.stretchK = 1.0 - 1.0 / (1.0 + pc.bl);
+    pc.stretchK = 1.0 - 1.0 / (1.0 + bl);
     if (mShape == 3)
-        pc.len = 1.0 + mStretch * s * 8.0 + pc.bl;
+        pc.len = 1.0 + mStretch * s * 8.0 + bl;
     else
-        pc.len = 1.0 + mStretch * s * 14.0 + pc.bl;
+        pc.len = 1.0 + mStretch * s * 14.0 + bl;
 
     // The centre snaps to a grid as coarse as the piece.
     float g = max(pc.sz, 0.004);
@@ -162,7 +157,7 @@ PieceLook lookPiece(int i, vec4 st0, vec4 st1, vec4 st2, vec4 st3)
         pc.extra = h21(float(i), floor(15.0 * ptime)) < 0.18 ? 1.0 : 0.0;
     }
 
-    pc.lifeF = smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * pc.bl);
+    pc.lifeF = smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * bl);
     return pc;
 }
 
@@ -180,17 +175,16 @@ vec4 lookRow(PieceLook pc, int r)
     if (r == 1)
         return vec4(pc.life, pc.posY, pc.z, pc.ph);
     if (r == 2)
-        return vec4(pc.sz, pc.eb, pc.bl, pc.flutX);
+        return vec4(pc.sz, pc.eb, pc.flutX, pc.lifeF);
     if (r == 3)
-        return vec4(pc.ca, pc.sa, pc.fo, pc.lifeF);
+        return vec4(pc.ca, pc.sa, pc.fo, mShape == 3 || mShape == 6 ? pc.len : pc.stretchK);
     if (r == 4)
-        return vec4(pc.e, mShape == 3 || mShape == 6 ? pc.len : pc.stretchK,
-                    pc.stretch ? 1.0 : 0.0);
+        return vec4(pc.e, pc.qc);
     if (r == 5)
         return vec4(pc.k, pc.backSide, pc.spec, pc.extra);
     if (r == 6)
         return pc.shapeVec;
-    return vec4(pc.qc, pc.persp, pc.s);
+    return vec4(pc.stretch ? 1.0 : 0.0, 0.0, 0.0, 0.0);
 }
 
 // Piece i's look as the table holds it.
@@ -213,24 +207,21 @@ PieceLook tableLook(sampler2D table, int i)
     pc.ph = r1.w;
     pc.sz = r2.x;
     pc.eb = r2.y;
-    pc.bl = r2.z;
-    pc.flutX = r2.w;
+    pc.flutX = r2.z;
+    pc.lifeF = r2.w;
     pc.ca = r3.x;
     pc.sa = r3.y;
     pc.fo = r3.z;
-    pc.lifeF = r3.w;
+    pc.stretchK = r3.w;
+    pc.len = r3.w;
     pc.e = r4.xy;
-    pc.stretchK = r4.z;
-    pc.len = r4.z;
-    pc.stretch = r4.w > 0.5;
+    pc.qc = r4.zw;
     pc.k = r5.x;
     pc.backSide = r5.y;
     pc.spec = r5.z;
     pc.extra = r5.w;
     pc.shapeVec = texelFetch(table, ivec2(i, 6), 0);
-    pc.qc = r7.xy;
-    pc.persp = r7.z;
-    pc.s = r7.w;
+    pc.stretch = r7.x > 0.5;
     return pc;
 }
 )GLSL";
