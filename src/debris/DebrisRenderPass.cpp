@@ -2,8 +2,11 @@
 
 #include "debris/DebrisBinShader.h"
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisLookGlsl.h"
+#include "debris/DebrisLookShader.h"
 #include "debris/DebrisPassDraw.h"
 #include "debris/DebrisRenderShader.h"
+#include "debris/DebrisSimulationPass.h"
 #include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
 
@@ -14,7 +17,7 @@ namespace fx::debris {
 
 namespace {
 std::string Prelude(const std::string& defines) {
-    return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl;
+    return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl + kDebrisLookGlsl;
 }
 // The frame's timing, the material's look and the tile grid; a program that does not read one of
 // them (or holds the shape as a constant) skips it.
@@ -47,15 +50,21 @@ std::string DebrisRenderPass::PlainText() {
     return Prelude("") + kDebrisRenderFS;
 }
 
+std::string DebrisRenderPass::LookText() {
+    return Prelude("") + kDebrisLookFS;
+}
+
 std::string DebrisRenderPass::BinText() {
-    return Prelude("") + kDebrisBinFS;
+    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisBinFS;
 }
 
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
     const bool built = program.Compile(fx::kPassThroughVertex, WalkText(-1)) &&
                        plainProgram.Compile(fx::kPassThroughVertex, PlainText()) &&
+                       lookProgram.Compile(fx::kPassThroughVertex, LookText()) &&
                        binProgram.Compile(fx::kPassThroughVertex, BinText()) &&
+                       looks.Create(kPieceCount, kLookRows, GL_RGBA32F) &&
                        bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
@@ -82,11 +91,24 @@ void DebrisRenderPass::Release() {
         shapeFailed[shape] = false;
     }
     plainProgram.FreeGLResources();
+    lookProgram.FreeGLResources();
     binProgram.FreeGLResources();
+    looks.Release();
     bins.Release();
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
+    glBindFramebuffer(GL_FRAMEBUFFER, looks.fbo);
+    glViewport(0, 0, kPieceCount, kLookRows);
+    lookProgram.Use();
+    SendFrameAndLook(lookProgram, input);
+    DrawPass(lookProgram, quad,
+             {{"atlasTex", kAtlasUnit, input.atlas},
+              {"s0Tex", kState0Unit, input.states[0]},
+              {"s1Tex", kState0Unit + 1, input.states[1]},
+              {"s2Tex", kState0Unit + 2, input.states[2]},
+              {"s3Tex", kState0Unit + 3, input.states[3]}});
+
     const BinGrid& grid = input.grid;
     glBindFramebuffer(GL_FRAMEBUFFER, bins.fbo);
     glViewport(0, 0, grid.columns, grid.rows);
@@ -130,7 +152,8 @@ void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScr
               {"s1Tex", kState0Unit + 1, input.states[1]},
               {"s2Tex", kState0Unit + 2, input.states[2]},
               {"s3Tex", kState0Unit + 3, input.states[3]},
-              {"binTex", kBinUnit, input.bins}});
+              {"binTex", kBinUnit, input.bins},
+              {"lookTex", kLookUnit, looks.texture}});
 
     plainProgram.Use();
     plainProgram.Set("binTiles", input.grid.tilesX, input.grid.tilesY);

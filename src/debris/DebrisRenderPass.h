@@ -56,6 +56,9 @@ public:
     static constexpr GLuint kAtlasUnit = 1;
     static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
     static constexpr GLuint kBinUnit = 6;
+    static constexpr GLuint kLookUnit = 7;
+    // Texels per piece in the look table (kLookRows in the piece-look GLSL).
+    static constexpr int kLookRows = 8;
     static constexpr int kShapePrograms = 9; // mShape 0..8
 
     // PerShape walks with a program built for the current shape; General always with the one
@@ -64,20 +67,23 @@ public:
 
     // The fragment texts the pass compiles, each with the pass-through vertex shader: the walk
     // over the tiles with pieces, built for one shape (0..8) or, for any other value, for every
-    // shape; the plain draw of the other tiles; the binning.
+    // shape; the plain draw of the other tiles; the pieces' look table; the binning.
     static std::string WalkText(int shape);
     static std::string PlainText();
+    static std::string LookText();
     static std::string BinText();
 
-    // The general walk, the plain program, the bin program and the bin target; for PerShape
-    // also requests every shape's walk, which Run uses once it is ready.
+    // The general walk, the plain, look and bin programs and the look and bin targets; for
+    // PerShape also requests every shape's walk, which Run uses once it is ready.
     bool Build(Walk walk = Walk::PerShape);
     void Release();
     bool Built() const {
-        return program.IsReady() && plainProgram.IsReady() && binProgram.IsReady() && bins.Exists();
+        return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&
+               binProgram.IsReady() && looks.Exists() && bins.Exists();
     }
-    // Draws the bins of input's pieces into the bin target, which it leaves bound, and returns
-    // its texture for Run's input.bins. Reads the states, timing, look and grid of input.
+    // Draws the look table of input's pieces, which Run's walks for one shape read, then their
+    // bins into the bin target, which it leaves bound, and returns its texture for Run's
+    // input.bins. Reads the states, atlas, timing, look and grid of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
     // Draws the full-screen quad twice, the walk over the tiles with pieces and the plain
     // program over the rest; leaves texture unit 0 active and no program in use.
@@ -93,7 +99,9 @@ private:
     bool shapeFailed[kShapePrograms] = {};
     Walk walkKind = Walk::PerShape;
     ffglex::FFGLShader plainProgram; // the other tiles: the effect output alone
+    ffglex::FFGLShader lookProgram;
     ffglex::FFGLShader binProgram;
+    ffglex::FFGLFBO looks; // kPieceCount x kLookRows
     ffglex::FFGLFBO bins;
 };
 

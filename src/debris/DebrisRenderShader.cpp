@@ -10,53 +10,22 @@ namespace fx::debris {
 // DEBRIS_PIECES it draws the tiles that hold pieces, without it the tiles that hold none, where
 // the picture is the effect output alone; each discards the other's tiles, so a pixel far from
 // every piece never runs the walk (a software rasteriser runs a loop's body at least once, and
-// every branch of it). DEBRIS_SHAPE n builds the walk for shape n alone, for the same reason.
+// every branch of it). DEBRIS_SHAPE n builds the walk for shape n alone, for the same reason, and
+// reads what is the same at every pixel of a piece from the look program's table (lookTex); the
+// walk for every shape computes it from the states itself.
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D fxTex;
-uniform sampler2D atlasTex;
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
 uniform sampler2D binTex;
-uniform float lastDt;
-uniform float aspect;
-uniform float ptime;
-uniform float mLife;
-uniform float mStretch;
-uniform float mExpand;
-uniform float mTwinkle;
-uniform float mAdditive;
-uniform float mQuant;
-uniform float mFlutA;
-uniform float mFlutW;
-#ifdef DEBRIS_SHAPE
-// A program built for one shape keeps only that shape's code.
-const int mShape = DEBRIS_SHAPE;
-#else
-uniform int mShape;
-#endif
+// The pieces' looks, from the look program; read by the walks built for one shape.
+uniform sampler2D lookTex;
 // The output's size in bin tiles.
 uniform vec2 binTiles;
 
-// Towards the key light, near Studio 3D's resting key; used as it stands, not normalised.
-const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
-const vec2 kTiles = vec2(12.0, 8.0);
-
-vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb / c.a : d; }
-
 // atan with a fixed answer at the origin, where drivers disagree.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
-
-// local runs 0..1 inside piece i's tile.
-vec4 atlasAt(int i, vec2 local)
-{
-    vec2 tile = vec2(float(i % 12), float(i / 12));
-    return texture(atlasTex, (tile + local) / kTiles);
-}
 
 vec4 glowColour(vec3 g) { return vec4(g, clamp(max(g.r, max(g.g, g.b)), 0.0, 1.0)); }
 
@@ -100,82 +69,48 @@ void main()
         if (bits == 0u)
             continue;
         int i = 24 * word + findLSB(bits);
-        vec4 st0 = pieceState(s0Tex, i);
-        vec4 st1 = pieceState(s1Tex, i);
-        vec4 st2 = pieceState(s2Tex, i);
-        vec4 st3 = pieceState(s3Tex, i);
-        vec2 pos = st0.rg;
-        float size = st2.r;
-        float z = st3.r;
-
-        PieceView view = viewPiece(st0, size, z, aspect, lastDt, mStretch, mExpand, mFlutA);
-        float persp = view.persp;
-        vec2 cp = view.cp;
-        vec2 vP = view.vP;
-        float s = view.s;
-        float s0 = view.s0;
-        float R = view.R;
+#ifdef DEBRIS_SHAPE
+        PieceLook pc = tableLook(lookTex, i);
+#else
+        PieceLook pc = lookPiece(i);
+#endif
+        vec2 cp = pc.cp;
+        float s0 = pc.s0;
+        float sz = pc.sz;
+        float ph = pc.ph;
+        float z = pc.z;
         vec2 d0 = P - cp;
 
-        float h = pos.y - 0.03;
+        float h = pc.posY - 0.03;
         if (h < 0.2 && uv.y < 0.08) {
             vec2 q = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
             float shadow = exp(-dot(q, q) / max(2.0 * s0 * s0, 1e-6)) *
                            exp(-max(h, 0.0) * 12.0) * 0.5;
-            if (st1.r >= 0.001)
+            if (pc.life >= 0.001)
                 floorShadow = max(floorShadow, shadow);
         }
 
-        if (length(d0) > R)
+        if (length(d0) > pc.R)
             continue;
-        float life = st1.r;
+        float life = pc.life;
         if (life <= 0.0)
             continue;
-        float ang = st1.b;
-        float ph = st2.g;
-        float tilt = st3.b;
 
-        float age = (1.0 - life) * mLife;
-        float eb = 1.0 - smoothstep(0.0, 0.5, life);
-        float sz = s0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * eb);
-
-        vec2 d = d0 - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph) * persp, 0.0);
-
-        // One frame of shutter lengthens the shape along its flight.
-        float bl = s * lastDt * 0.5 / max(sz, 1e-4);
-        if (mShape != 3 && mShape != 6 && s > 1e-4) {
-            vec2 e = vP / s;
-            d -= e * dot(d, e) * (1.0 - 1.0 / (1.0 + bl));
+        vec2 d = d0 - vec2(pc.flutX, 0.0);
+        if (mShape != 3 && mShape != 6 && pc.stretch) {
+            vec2 e = pc.e;
+            d -= e * dot(d, e) * pc.stretchK;
         }
+        if (mQuant > 0.5)
+            d = P - pc.qc;
 
-        // The centre snaps to a grid as coarse as the piece.
-        if (mQuant > 0.5) {
-            float g = max(sz, 0.004);
-            d = P - (floor(cp / g) + 0.5) * g;
-        }
-
-        float a = ang;
-        float t = tilt;
-        if (mFlutW > 0.0) {
-            a += 0.7 * sin(mFlutW * age + 1.3 * ph);
-            t += 0.9 * sin(0.7 * mFlutW * age + ph);
-        }
-        float ct = cos(t);
-        // The piece thins when edge-on; leaves glide mostly face-on.
-        float fo = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-        float ca = cos(a);
-        float sa = sin(a);
+        float ca = pc.ca;
+        float sa = pc.sa;
         vec2 l = vec2(ca * d.x + sa * d.y, -sa * d.x + ca * d.y) / sz;
-        vec2 lf = vec2(l.x / fo, l.y);
-
-        vec3 n = normalize(vec3(ca * sin(t), sa * sin(t), ct));
-        float k = abs(dot(n, Lk));
-        float backSide = ct < 0.0 ? 0.62 : 1.0;
-
+        vec2 lf = vec2(l.x / pc.fo, l.y);
 
         // The margin keeps filtering inside the tile.
         vec2 tl = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-        const vec2 centre = vec2(0.5);
 
         float m = 0.0;
         vec4 c = vec4(0.0);
@@ -186,15 +121,14 @@ void main()
             float rr = 0.72 + 0.14 * sin(3.0 * theta + ph) + 0.08 * sin(5.0 * theta + 1.7 * ph);
             float r = length(lf);
             m = 1.0 - smoothstep(rr - 0.06, rr, r);
-            th = 0.35 * smoothstep(rr - 0.12 - (1.0 - fo) * 0.25, rr - 0.04, r);
+            th = 0.35 * smoothstep(rr - 0.12 - (1.0 - pc.fo) * 0.25, rr - 0.04, r);
             c = atlasAt(i, tl);
         } else if (mShape == 1) {
-            float N = 3.0 + floor(fract(0.37 * ph) * 3.0);
             float theta = satan(lf.y, lf.x) + ph;
-            float p = cos(3.14159 / N) / cos(mod(theta, 6.28318 / N) - 3.14159 / N);
+            float p = pc.shapeVec.x / cos(mod(theta, pc.shapeVec.y) - pc.shapeVec.z);
             float r = length(lf);
             m = 1.0 - smoothstep(0.82 * p - 0.03, 0.82 * p, r);
-            th = smoothstep(0.82 * p - 0.1 - (1.0 - fo) * 0.35, 0.82 * p - 0.02, r);
+            th = smoothstep(0.82 * p - 0.1 - (1.0 - pc.fo) * 0.35, 0.82 * p - 0.02, r);
             c = atlasAt(i, tl);
             c.rgb += 0.3 * th * c.a;
         } else if (mShape == 2) {
@@ -205,11 +139,11 @@ void main()
             c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
             c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;
         } else if (mShape == 3) {
-            vec2 e = s > 1e-4 ? vP / s : vec2(0.0, -1.0);
+            vec2 e = pc.e;
             vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-            q.x /= 1.0 + mStretch * s * 8.0 + bl;
+            q.x /= pc.len;
             m = 1.0 - smoothstep(0.85, 1.0, length(q));
-            vec3 Y = unpm(atlasAt(i, centre), vec3(0.6));
+            vec3 Y = pc.shapeVec.xyz;
             vec3 N = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
             float fr = pow(1.0 - N.z, 3.0);
             vec3 colour = mix(Y * 1.05 + 0.08, env + Y * 0.6 + 0.25, fr) +
@@ -217,43 +151,34 @@ void main()
             // A clear body: the colour is not multiplied by its alpha.
             c = vec4(colour, 0.85 + 0.15 * fr);
         } else if (mShape == 4) {
-            float roll = age * (0.6 + 0.4 * fract(ph));
-            vec2 o1 = 0.45 * vec2(cos(ph + roll), sin(ph + roll));
-            vec2 o2 = 0.4 * vec2(cos(1.7 * ph - roll), sin(1.7 * ph - roll));
-            vec2 l1 = l - o1;
-            vec2 l2 = l - o2;
+            vec2 l1 = l - pc.shapeVec.xy;
+            vec2 l2 = l - pc.shapeVec.zw;
             m = 0.32 * (exp(-2.2 * dot(l, l)) + 0.7 * exp(-3.0 * dot(l1, l1)) +
                         0.6 * exp(-3.5 * dot(l2, l2)));
             c = vec4(unpm(atlasAt(i, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
             em = mAdditive;
         } else if (mShape == 5) {
-            float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
             m = (exp(-14.0 * dot(l, l)) +
                  0.5 * (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) +
                         exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x))) *
-                mix(1.0, tw, mTwinkle);
-            c = vec4(mix(unpm(atlasAt(i, centre), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+                pc.shapeVec.w;
+            c = vec4(pc.shapeVec.xyz, 1.0);
             em = 1.0;
         } else if (mShape == 6) {
-            vec2 e = s > 1e-4 ? vP / s : vec2(0.0, 1.0);
+            vec2 e = pc.e;
             vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-            float len = 1.0 + mStretch * s * 14.0 + bl;
+            float len = pc.len;
             float along = clamp(q.x / len, -1.0, 0.3);
             // A head with a tail behind it.
             m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) *
-                (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
-                mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * ph), mTwinkle);
-            // White, then orange, then red.
-            float cool = smoothstep(0.0, 1.0, age / max(mLife, 1e-3));
-            vec3 hot = mix(unpm(atlasAt(i, centre), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
-            c = vec4(mix(hot * 1.8, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
+                (1.0 - smoothstep(0.0, 0.3, q.x / len)) * pc.shapeVec.w;
+            c = vec4(pc.shapeVec.xyz, 1.0);
             em = 1.0;
         } else if (mShape == 7) {
             m = 1.0 - smoothstep(0.7, 1.0, length(l));
-            c = vec4(unpm(atlasAt(i, centre), vec3(0.7)) * (0.8 + 0.4 * h21(float(i), 3.0)), 1.0);
+            c = vec4(pc.shapeVec.xyz, 1.0);
         } else {
-            // Blinks off for a fifteenth of a second now and then.
-            if (h21(float(i), floor(15.0 * ptime)) < 0.18)
+            if (pc.extra > 0.5)
                 continue;
             vec2 lq = d / sz;
             float M = max(abs(lq.x), abs(lq.y));
@@ -264,13 +189,13 @@ void main()
 
         if (em < 0.5 && mShape != 3) {
             vec3 A = unpm(c, vec3(0.5));
-            float wf = exp(-max(pos.y - 0.03, 0.0) * 10.0);
+            float wf = exp(-max(pc.posY - 0.03, 0.0) * 10.0);
             vec3 B = floorLight * 0.25 * wf;
-            vec3 L = A * (0.34 + 0.8 * k) * backSide + env * A * 0.45 + B * A;
+            vec3 L = A * (0.34 + 0.8 * pc.k) * pc.backSide + env * A * 0.45 + B * A;
             // The thickness is in shade.
             L = mix(L, 0.55 * L, th);
             if (shiny)
-                L += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
+                L += vec3(1.0) * pc.spec * 0.8;
             c = vec4(min(L, vec3(1.0)) * c.a, c.a);
         }
 
@@ -278,23 +203,21 @@ void main()
         c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
 
         if (mShape == 4) {
-            // The same mass spread over a bigger cloud.
-            float grow = 1.0 + mExpand * (1.0 - life);
-            m /= grow * grow;
+            m /= pc.extra;
         } else if (mShape == 5) {
             m += 0.18 / (1.0 + 10.0 * dot(l, l));
         }
 
         // Edges soften into a blur while the piece fades.
         float b = 0.85 * exp(-1.6 * dot(lf, lf));
-        m = mix(m, min(m, b) + 0.35 * b, eb) * (1.0 - 0.85 * eb);
+        m = mix(m, min(m, b) + 0.35 * b, pc.eb) * (1.0 - 0.85 * pc.eb);
 
         // Near and far pieces a touch out of focus, far ones dimmer.
         m *= 1.0 - 0.35 * clamp(abs(z) * 0.35, 0.0, 0.6);
         if (z > 0.0)
             c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);
 
-        m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * bl);
+        m *= pc.lifeF;
         if (m <= 0.001)
             continue;
 
