@@ -65,7 +65,7 @@ struct PieceLook {
     bool stretch;    // whether the shutter stretch applies
     float k;         // the key light's share on the piece's face
     float backSide;  // the back face's shade
-    float spec;      // the key light's highlight before its strength
+    float glint;     // the key light's highlight before its strength
     float extra;     // Gas Fire: the growth squared; Digital: 1 while blinked off
     vec4 shapeVec;   // per shape: Solid's polygon, Water's, Light's, Sparks' and Sand Dust's
                      // colour (Light and Sparks with the twinkle in w), Gas Fire's two puffs
@@ -123,7 +123,7 @@ PieceLook lookPiece(int i, vec4 st0, vec4 st1, vec4 st2, vec4 st3)
     vec3 n = normalize(vec3(pc.ca * sin(t), pc.sa * sin(t), ct));
     pc.k = abs(dot(n, Lk));
     pc.backSide = ct < 0.0 ? 0.62 : 1.0;
-    pc.spec = pow(max(reflect(-Lk, n).z, 0.0), 40.0);
+    pc.glint = pow(max(reflect(-Lk, n).z, 0.0), 40.0);
 
     const vec2 centre = vec2(0.5);
     pc.extra = 0.0;
@@ -181,7 +181,7 @@ vec4 lookRow(PieceLook pc, int r)
     if (r == 4)
         return vec4(pc.e, pc.qc);
     if (r == 5)
-        return vec4(pc.k, pc.backSide, pc.spec, pc.extra);
+        return vec4(pc.k, pc.backSide, pc.glint, pc.extra);
     if (r == 6)
         return pc.shapeVec;
     return vec4(pc.stretch ? 1.0 : 0.0, 0.0, 0.0, 0.0);
@@ -218,7 +218,7 @@ PieceLook tableLook(sampler2D table, int i)
     pc.qc = r4.zw;
     pc.k = r5.x;
     pc.backSide = r5.y;
-    pc.spec = r5.z;
+    pc.glint = r5.z;
     pc.extra = r5.w;
     pc.shapeVec = texelFetch(table, ivec2(i, 6), 0);
     pc.stretch = r7.x > 0.5;

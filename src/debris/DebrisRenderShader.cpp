@@ -195,7 +195,7 @@ void main()
             // The thickness is in shade.
             L = mix(L, 0.55 * L, th);
             if (shiny)
-                L += vec3(1.0) * pc.spec * 0.8;
+                L += vec3(1.0) * pc.glint * 0.8;
             c = vec4(min(L, vec3(1.0)) * c.a, c.a);
         }
 
