@@ -1,6 +1,6 @@
 #pragma once
 // The module's two exports. Only the module includes this header.
-#include "sdk/FFGLTypes.h"
+#include "zyth/FFGLTypes.h"
 
 extern "C" {
 FF_EXPORT FFMixed FF_CALL plugMain(uint32_t functionCode, FFMixed inputValue, void* instanceID);

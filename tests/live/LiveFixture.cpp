@@ -28,7 +28,7 @@ int freeUdpPort() {
     return port;
 }
 
-std::string readLine(zyth_render::Subprocess& process) {
+std::string readLine(zyth_media::Subprocess& process) {
     std::string line;
     uint8_t c = 0;
     while (process.Read(&c, 1) && c != '\n')
@@ -44,11 +44,11 @@ void LiveFixture::SetUp() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string error;
-    const std::string xvfbPath = zyth_render::FindProgram("Xvfb");
+    const std::string xvfbPath = zyth_media::FindProgram("Xvfb");
     ASSERT_FALSE(xvfbPath.empty()) << "Xvfb is not installed";
     ASSERT_TRUE(
         xvfb.Start({xvfbPath, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                   zyth_render::Subprocess::Pipe::Output, &error))
+                   zyth_media::Subprocess::Pipe::Output, &error))
         << error;
     const std::string display = readLine(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb gave no display: " << xvfb.ErrorLine();
@@ -72,7 +72,7 @@ std::vector<std::string> LiveFixture::Command(const std::vector<std::string>& ar
     // Mesa's GLX driver is unloaded when the window's display closes, before LeakSanitizer
     // looks; what its globals held then reads as leaked, with no frames left to name it by.
     // AddressSanitizer and UBSan still watch the run.
-    argv.insert(argv.begin(), {zyth_render::FindProgram("env"), "ASAN_OPTIONS=detect_leaks=0"});
+    argv.insert(argv.begin(), {zyth_media::FindProgram("env"), "ASAN_OPTIONS=detect_leaks=0"});
 #endif
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
@@ -80,7 +80,7 @@ std::vector<std::string> LiveFixture::Command(const std::vector<std::string>& ar
 
 void LiveFixture::Start(const std::vector<std::string>& arguments) {
     std::string error;
-    ASSERT_TRUE(live.Start(Command(arguments), zyth_render::Subprocess::Pipe::Output, &error))
+    ASSERT_TRUE(live.Start(Command(arguments), zyth_media::Subprocess::Pipe::Output, &error))
         << error;
     ASSERT_TRUE(WaitFor("zyth-live: playing"))
         << "zyth-live did not start: " << printed << live.ErrorLine();
@@ -88,12 +88,12 @@ void LiveFixture::Start(const std::vector<std::string>& arguments) {
 
 int LiveFixture::RunToExit(const std::vector<std::string>& arguments, int limit,
                            std::string* errorLine) {
-    std::vector<std::string> argv = {zyth_render::FindProgram("timeout"), "--signal=KILL",
+    std::vector<std::string> argv = {zyth_media::FindProgram("timeout"), "--signal=KILL",
                                      std::to_string(limit)};
     const std::vector<std::string> command = Command(arguments);
     argv.insert(argv.end(), command.begin(), command.end());
     std::string error;
-    EXPECT_TRUE(live.Start(argv, zyth_render::Subprocess::Pipe::Output, &error)) << error;
+    EXPECT_TRUE(live.Start(argv, zyth_media::Subprocess::Pipe::Output, &error)) << error;
     printed += live.ReadAll();
     const int status = live.Wait();
     *errorLine = live.ErrorLine();
@@ -164,9 +164,9 @@ void LiveFixture::SendBytes(const std::string& bytes) {
 void LiveFixture::Render(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {ZYTH_RENDER_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    zyth_render::Subprocess render;
+    zyth_media::Subprocess render;
     std::string error;
-    ASSERT_TRUE(render.Start(argv, zyth_render::Subprocess::Pipe::Output, &error)) << error;
+    ASSERT_TRUE(render.Start(argv, zyth_media::Subprocess::Pipe::Output, &error)) << error;
     const std::string output = render.ReadAll();
     ASSERT_EQ(render.Wait(), 0) << output << render.ErrorLine();
 }
@@ -207,7 +207,7 @@ int MaxDifference(const hostkit::Image& a, const hostkit::Image& b) {
 
 hostkit::Image ReadPng(const std::filesystem::path& path) {
     std::string error;
-    std::optional<hostkit::Image> image = zyth_render::ReadImageFile(path.string(), &error);
+    std::optional<hostkit::Image> image = zyth_media::ReadImageFile(path.string(), &error);
     EXPECT_TRUE(image) << error;
     return image ? *image : hostkit::Image{};
 }

@@ -52,8 +52,8 @@ protected:
 private:
     std::vector<std::string> Command(const std::vector<std::string>& arguments) const;
 
-    zyth_render::Subprocess xvfb;
-    zyth_render::Subprocess live;
+    zyth_media::Subprocess xvfb;
+    zyth_media::Subprocess live;
 };
 
 // Premultiplied RGBA over the window's checkerboard (8-pixel grey checks from the picture's

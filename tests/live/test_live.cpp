@@ -1,7 +1,7 @@
 // zyth-live on a private X server: driven over OSC, it shows and records what it was told, and
 // refuses what it was not.
-#include "Errors.h"
 #include "ImageIO.h"
+#include "LiveApp.h"
 #include "LiveFixture.h"
 #include "LookFile.h"
 #include "SyntheticDancer.h"
@@ -46,8 +46,8 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     const int frames = 20;
     const std::filesystem::path dancer = dir / "dancer.png", reference = dir / "reference.png";
     std::string error;
-    ASSERT_TRUE(zyth_render::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
-                                            zyth_render::ImageFormat::Png, &error))
+    ASSERT_TRUE(zyth_media::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
+                                           zyth_media::ImageFormat::Png, &error))
         << error;
     std::vector<std::string> arguments = {"--in",
                                           "synthetic:dancer",
@@ -220,7 +220,7 @@ TEST_F(LiveFixture, AMissingCameraEndsWithItsReason) {
         {"v4l2:/dev/nonexistent", 1,
          "zyth-live: cannot read \"v4l2:/dev/nonexistent\": Cannot open video device "
          "/dev/nonexistent: No such file or directory"},
-        {"v4l2:video0", zyth_render::kExitUsage,
+        {"v4l2:video0", zyth_live::kExitUsage,
          "zyth-live: camera \"v4l2:video0\": the device must be an absolute path under /dev, "
          "e.g. v4l2:/dev/video0; see --help"},
     };

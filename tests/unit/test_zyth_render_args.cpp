@@ -20,6 +20,7 @@
 #include <fstream>
 #include <random>
 
+using namespace zyth_media;
 using namespace zyth_render;
 
 namespace {

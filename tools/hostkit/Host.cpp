@@ -1,5 +1,7 @@
 #include "Host.h"
 
+#include "RestoreBindings.h"
+
 #include <cstring>
 
 namespace hostkit {
@@ -167,6 +169,8 @@ std::string Host::ParameterDisplay(void* instance, uint32_t index) {
 }
 
 bool Host::Process(void* instance, const HostTexture* input, const HostFramebuffer& target) {
+    const RestoreFramebuffers framebuffers;
+    const RestoreViewport viewport;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, target.width, target.height);
     FFGLTextureStruct texture{};
@@ -180,9 +184,7 @@ bool Host::Process(void* instance, const HostTexture* input, const HostFramebuff
         texture.Handle = input->handle;
         frame.numInputTextures = 1;
     }
-    bool ok = succeeded(Call(FF_PROCESS_OPENGL, &frame, instance, "process"));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return ok;
+    return succeeded(Call(FF_PROCESS_OPENGL, &frame, instance, "process"));
 }
 
 } // namespace hostkit

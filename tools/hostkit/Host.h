@@ -64,7 +64,8 @@ public:
     std::string ParameterDisplay(void* instance, uint32_t index);
 
     // Binds the target and its full viewport, as a host does, then processes one frame with
-    // `input` (or no input texture when null).
+    // `input` (or no input texture when null); the caller's framebuffers and viewport are put
+    // back after.
     bool Process(void* instance, const HostTexture* input, const HostFramebuffer& target);
 
     // Every state-contract violation so far, as "<call>: <problem>".

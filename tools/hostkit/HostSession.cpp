@@ -9,6 +9,14 @@
 
 namespace hostkit {
 
+namespace {
+const size_t kViolationsShown = 10;
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+} // namespace
+
 float BarPhase(double seconds, double bpm) {
     const double bars = seconds * bpm / 240;
     return static_cast<float>(bars - std::floor(bars));
@@ -49,10 +57,20 @@ bool HostSession::Open(const std::string& modulePath, std::string* error) {
         if (!made.context)
             return false;
     }
+    return Load(modulePath, Host::Check::FullState, error);
+}
+
+bool HostSession::OpenOnCurrentContext(const std::string& modulePath, std::string* error) {
+    windows.push_back(std::make_unique<Window>());
+    return Load(modulePath, Host::Check::ErrorsOnly, error);
+}
+
+bool HostSession::Load(const std::string& modulePath, Host::Check check, std::string* error) {
+    path = modulePath;
     module = Module::Load(modulePath, error);
     if (!module)
         return false;
-    host = std::make_unique<Host>(*module);
+    host = std::make_unique<Host>(*module, check);
     if (profile.queriesBeforeInitialise) {
         params = host->Parameters();
         if (params.empty()) {
@@ -66,15 +84,36 @@ bool HostSession::Open(const std::string& modulePath, std::string* error) {
     return true;
 }
 
+bool HostSession::Fits(int w, int h, const std::string& what, std::string* error) const {
+    GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int maxWidth = std::min({texture, renderbuffer, viewport[0]});
+    const int maxHeight = std::min({texture, renderbuffer, viewport[1]});
+    if (w <= maxWidth && h <= maxHeight)
+        return true;
+    *error = what + " " + sizeText(w, h) + " is larger than this GL context allows (" +
+             sizeText(maxWidth, maxHeight) + ")";
+    return false;
+}
+
+bool HostSession::Start(const std::string& modulePath, int w, int h, std::string* error) {
+    return Open(modulePath, error) && Fits(w, h, "size", error) && Instantiate(w, h, error);
+}
+
 bool HostSession::Instantiate(int w, int h, std::string* error) {
     width = w;
     height = h;
     for (int i = 0; i < Windows(); ++i) {
         Window& window = *windows[static_cast<size_t>(i)];
         bool ok = false;
-        OnWindow(i, [&] { ok = InstantiateIn(window, error); });
-        if (!ok)
+        std::string why;
+        OnWindow(i, [&] { ok = InstantiateIn(window, &why); });
+        if (!ok) {
+            *error = path + " failed to instantiate at " + sizeText(w, h) + ": " + why;
             return false;
+        }
     }
     if (params.empty())
         params = host->Parameters(Instance());
@@ -126,19 +165,38 @@ bool HostSession::SendValue(uint32_t index, float value) {
     return ok;
 }
 
-bool HostSession::Frame(const Image& picture, double seconds, double bpm, std::string* error) {
+bool HostSession::SetPicture(const Image& picture, std::string* error) {
     for (int i = 0; i < Windows(); ++i) {
         Window& window = *windows[static_cast<size_t>(i)];
         bool ok = false;
-        OnWindow(i, [&] { ok = FrameIn(window, picture, seconds, bpm, error); });
+        OnWindow(i, [&] { ok = PictureIn(window, picture, error); });
         if (!ok)
             return false;
     }
     return true;
 }
 
-bool HostSession::FrameIn(Window& window, const Image& picture, double seconds, double bpm,
-                          std::string* error) {
+bool HostSession::Process(double seconds, double bpm, float barPhase, std::string* error) {
+    for (int i = 0; i < Windows(); ++i) {
+        Window& window = *windows[static_cast<size_t>(i)];
+        bool ok = false;
+        OnWindow(i, [&] { ok = ProcessIn(window, seconds, bpm, barPhase, error); });
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool HostSession::Frame(const Image& picture, double seconds, double bpm, std::string* error) {
+    return SetPicture(picture, error) && Process(seconds, bpm, BarPhase(seconds, bpm), error);
+}
+
+bool HostSession::SetClock(double seconds, double bpm) {
+    return host->SetTime(Instance(), seconds) &&
+           host->SetBeatInfo(Instance(), static_cast<float>(bpm), BarPhase(seconds, bpm));
+}
+
+bool HostSession::PictureIn(Window& window, const Image& picture, std::string* error) {
     if (window.input.handle && window.input.width == picture.width &&
         window.input.height == picture.height) {
         window.input.Upload(picture);
@@ -147,6 +205,11 @@ bool HostSession::FrameIn(Window& window, const Image& picture, double seconds, 
         *error = WindowName(window) + "cannot create the input texture";
         return false;
     }
+    return true;
+}
+
+bool HostSession::ProcessIn(Window& window, double seconds, double bpm, float barPhase,
+                            std::string* error) {
     if (!window.target.fbo && !window.target.Create(width, height)) {
         *error = WindowName(window) + "cannot create the output framebuffer";
         return false;
@@ -161,7 +224,7 @@ bool HostSession::FrameIn(Window& window, const Image& picture, double seconds, 
         return false;
     }
     if (profile.sendsBeatInfo &&
-        !host->SetBeatInfo(window.instance, static_cast<float>(bpm), BarPhase(seconds, bpm))) {
+        !host->SetBeatInfo(window.instance, static_cast<float>(bpm), barPhase)) {
         *error = WindowName(window) + "code 38 (set beat info) failed";
         return false;
     }
@@ -239,6 +302,17 @@ void HostSession::Close() {
     }
     host->Deinitialise();
     closed = true;
+}
+
+std::string HostSession::ViolationReport() const {
+    const std::vector<std::string>& violations = host->Violations();
+    if (violations.empty())
+        return "";
+    std::string report = "the module broke the host's GL state contract (" +
+                         std::to_string(violations.size()) + " problems):";
+    for (size_t i = 0; i < violations.size() && i < kViolationsShown; ++i)
+        report += "\n  " + violations[i];
+    return report;
 }
 
 std::string HostSession::WindowName(const Window& window) const {

@@ -1,8 +1,8 @@
 #pragma once
 // A host's whole session with one module under one calling profile: the GL context of each
 // output window (the first current on the caller's thread, every further one on a thread of
-// its own), one instance per window, the host's value of every parameter, and each frame's
-// calls made the way the profile makes them.
+// its own; or the caller's own window context), one instance per window, the host's value of
+// every parameter, and each frame's calls made the way the profile makes them.
 #include "GLContext.h"
 #include "Host.h"
 #include "HostProfile.h"
@@ -28,37 +28,63 @@ void UseHostDrivenClock();
 
 class HostSession {
 public:
-    explicit HostSession(const HostProfile& profile) : profile(profile) {}
+    explicit HostSession(const HostProfile& profile = DefaultHostProfile()) : profile(profile) {}
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Makes the windows' contexts, loads the module and makes the profile's calls before any
-    // instance: the library's initialise, or the parameter listing.
+    // Makes the windows' headless contexts, loads the module and makes the profile's calls
+    // before any instance: the library's initialise, or the parameter listing. Every call is
+    // checked against the host's whole GL state.
     bool Open(const std::string& modulePath, std::string* error);
+    // The same in one window on the context current on the caller's thread, which the caller
+    // owns and keeps state of its own in: calls are checked only for the GL errors they raise.
+    bool OpenOnCurrentContext(const std::string& modulePath, std::string* error);
+    // Whether textures and viewports of this size fit the first window's context; if not,
+    // *error names `what` and the context's limit.
+    bool Fits(int width, int height, const std::string& what, std::string* error) const;
     // One instance per window at this size, each followed by the profile's calls; then the
-    // parameter listing, when the profile has not listed them yet.
+    // parameter listing, when the profile has not listed them yet. *error names the module,
+    // the size and the call that failed.
     bool Instantiate(int width, int height, std::string* error);
+    // Open, Fits and Instantiate, with one error naming the module or the size.
+    bool Start(const std::string& modulePath, int width, int height, std::string* error);
 
     // The host's value of a parameter, sent as the profile sends values, from the next frame.
     void SetValue(uint32_t index, float value);
     // Sends a value to every instance now; false when one refuses it.
     bool SendValue(uint32_t index, float value);
-    // One frame in each window in turn: the picture into the window's input texture (at least
-    // the output's size), its output cleared, the profile's calls for the frame, then process.
+    // A new picture into every window's input texture (at least the output's size).
+    bool SetPicture(const Image& picture, std::string* error);
+    bool HasPicture() const { return windows[0]->input.handle != 0; }
+    // One frame in each window in turn on its last picture: its output cleared, the profile's
+    // calls for the frame with this clock and beat, then process.
+    bool Process(double seconds, double bpm, float barPhase, std::string* error);
+    // SetPicture, then Process at the bar phase of `seconds` at `bpm`.
     bool Frame(const Image& picture, double seconds, double bpm, std::string* error);
+    // Host time in seconds, and the tempo with the bar phase of that time, sent to the first
+    // window's instance now.
+    bool SetClock(double seconds, double bpm);
     // What a window shows after the last frame.
     Image Output(int window);
+    // A window's input texture and output framebuffer, for the host's own drawing.
+    const HostTexture& Input(int window) const {
+        return windows[static_cast<size_t>(window)]->input;
+    }
+    const HostFramebuffer& Target(int window) const {
+        return windows[static_cast<size_t>(window)]->target;
+    }
     // Runs `task` on the window's thread, where the window's context is current.
     void OnWindow(int window, const std::function<void()>& task);
     // Deinstantiates every instance, frees the host's textures and deinitialises the module.
     // The contexts stay until the session ends.
     void Close();
 
-    const HostProfile& Profile() const { return profile; }
     int Windows() const { return static_cast<int>(windows.size()); }
     Host& GetHost() { return *host; }
     void* Instance(int window = 0) const { return windows[static_cast<size_t>(window)]->instance; }
+    // Every breach of the host's GL contract so far, as one error; empty when none.
+    std::string ViolationReport() const;
     // The parameters as the host listed them, defaults included.
     const std::vector<ParamInfo>& Parameters() const { return params; }
     // What the last reading of display names and groups found in a window; empty before one.
@@ -72,7 +98,7 @@ public:
 private:
     struct Window {
         std::unique_ptr<WindowThread> thread; // none for the first window: the caller's thread
-        std::unique_ptr<GLContext> context;
+        std::unique_ptr<GLContext> context;   // none on a context the caller owns
         void* instance = nullptr;
         HostTexture input;
         HostFramebuffer target;
@@ -81,9 +107,10 @@ private:
         std::vector<std::string> displayNames, groups;
     };
 
+    bool Load(const std::string& modulePath, Host::Check check, std::string* error);
     bool InstantiateIn(Window& window, std::string* error);
-    bool FrameIn(Window& window, const Image& picture, double seconds, double bpm,
-                 std::string* error);
+    bool PictureIn(Window& window, const Image& picture, std::string* error);
+    bool ProcessIn(Window& window, double seconds, double bpm, float barPhase, std::string* error);
     // A GL_INVALID_ENUM of the host's own, which the next call must leave pending.
     void LeaveErrorPending();
     void ReadNames(Window& window, double seconds);
@@ -91,6 +118,7 @@ private:
     std::string WindowName(const Window& window) const;
 
     const HostProfile& profile;
+    std::string path;
     std::unique_ptr<Module> module;
     std::unique_ptr<Host> host;
     std::vector<std::unique_ptr<Window>> windows;

@@ -1,26 +1,8 @@
 #include "HostTextures.h"
 
-namespace hostkit {
+#include "RestoreBindings.h"
 
-namespace {
-// Reads and writes go through the host's own bindings, which it restores itself.
-struct RestoreTexture2D {
-    GLint previous = 0;
-    RestoreTexture2D() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous); }
-    ~RestoreTexture2D() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous)); }
-};
-struct RestoreFramebuffers {
-    GLint draw = 0, read = 0;
-    RestoreFramebuffers() {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    }
-    ~RestoreFramebuffers() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
-    }
-};
-} // namespace
+namespace hostkit {
 
 HostTexture::~HostTexture() {
     Release();

@@ -1,6 +1,6 @@
 #pragma once
 // A loaded FFGL module: the library handle and its two exports.
-#include "sdk/FFGLTypes.h"
+#include "zyth/FFGLTypes.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,6 @@
 
 #include "CameraInput.h"
 #include "ImageIO.h"
-#include "RenderJob.h"
 #include "SyntheticDancer.h"
 
 #include <chrono>
@@ -29,7 +28,7 @@ InputFeed::~InputFeed() {
         worker.join();
 }
 
-bool InputFeed::Start(const std::string& source, zyth_render::FrameSize dancerSize,
+bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSize,
                       std::string* why) {
     input = source;
     size = dancerSize;
@@ -37,18 +36,18 @@ bool InputFeed::Start(const std::string& source, zyth_render::FrameSize dancerSi
         std::optional<std::vector<std::string>> camera = CameraInput(input, why);
         return camera && StartStream(input, *camera, kFirstPictureWithin, why);
     }
-    if (zyth_render::ReadsThroughFfmpeg(input)) {
-        if (zyth_render::ProbeVideo(input, std::nullopt, &video, why) != zyth_render::kExitOk)
+    if (zyth_media::ReadsThroughFfmpeg(input)) {
+        if (!zyth_media::ProbeVideo(input, std::nullopt, &video, why))
             return false;
         size = video.size;
         rate = video.rate.value > 0 ? video.rate.value : 60;
-    } else if (input != zyth_render::kSyntheticDancer) {
+    } else if (input != hostkit::kSyntheticDancer) {
         if (input.rfind("synthetic:", 0) == 0) {
-            *why = "unknown source \"" + input + "\"; valid: " + zyth_render::kSyntheticDancer +
+            *why = "unknown source \"" + input + "\"; valid: " + hostkit::kSyntheticDancer +
                    ", an image or a clip";
             return false;
         }
-        std::optional<hostkit::Image> still = zyth_render::ReadImageFile(input, why);
+        std::optional<hostkit::Image> still = zyth_media::ReadImageFile(input, why);
         if (!still)
             return false;
         size = {still->width, still->height};
@@ -120,8 +119,8 @@ bool InputFeed::WaitFor(double seconds) {
 }
 
 void InputFeed::Run() {
-    const bool dancer = input == zyth_render::kSyntheticDancer;
-    zyth_render::VideoReader reader;
+    const bool dancer = input == hostkit::kSyntheticDancer;
+    zyth_media::VideoReader reader;
     bool reading = false;
     long passFrames = 0; // decoded since the clip last started
     // Frame n is due at n / rate seconds of playing time; a pause moves the origin.

@@ -26,14 +26,14 @@ public:
     ~InputFeed();
 
     // Checks the source and starts the worker; `size` is the dancer's. *error is one line.
-    bool Start(const std::string& input, zyth_render::FrameSize size, std::string* error);
+    bool Start(const std::string& input, zyth_media::FrameSize size, std::string* error);
     // A stream of unknown length from ffmpeg's input options (a camera's), named `name` in
     // messages; returns once its first picture came, or with *error when none came within
     // `patience`.
     bool StartStream(const std::string& name, const std::vector<std::string>& ffmpegInput,
                      std::chrono::milliseconds patience, std::string* error);
     // The source's picture size (the dancer's: `size`).
-    zyth_render::FrameSize Size() const { return size; }
+    zyth_media::FrameSize Size() const { return size; }
     // The newest frame, when one came since the last call.
     bool Take(hostkit::Image* picture);
     // A paused feed holds its frame and its place in the clip.
@@ -48,9 +48,9 @@ private:
     bool WaitFor(double seconds); // false when stopping
 
     std::string input;
-    zyth_render::FrameSize size;
+    zyth_media::FrameSize size;
     double rate = 60;
-    zyth_render::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
+    zyth_media::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
     StreamReader stream;
     bool streaming = false;
     std::thread worker;

@@ -2,18 +2,18 @@
 
 #include "Controls.h"
 #include "GLContext.h"
+#include "GpuTimer.h"
 #include "HostSession.h"
 #include "ImageIO.h"
 #include "InputFeed.h"
-#include "LiveSession.h"
 #include "LookFile.h"
 #include "LookFolder.h"
 #include "MidiInput.h"
 #include "MidiMap.h"
 #include "OscServer.h"
 #include "Panel.h"
-#include "RenderJob.h"
 #include "Screen.h"
+#include "SyntheticDancer.h"
 #include "Tempo.h"
 
 #include <GL/glew.h>
@@ -34,7 +34,7 @@ namespace zyth_live {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-const zyth_render::FrameSize kDancerSize{640, 360};
+const zyth_media::FrameSize kDancerSize{hostkit::kDancerWidth, hostkit::kDancerHeight};
 
 // Ctrl-C or a termination request ends the loop as closing the window does, so a recording
 // in progress is still written.
@@ -86,6 +86,8 @@ private:
     bool SaveLook(const std::string& path, std::string* error);
     void PanelActions();
     bool Screenshot(std::string* error);
+    // The module's frame at `seconds` with the controls' values, on the last picture.
+    void Process(double seconds);
     // Draws the window; true when the module processed a frame for it.
     bool Frame();
 
@@ -93,7 +95,8 @@ private:
     Clock::time_point started;
     GLFWwindow* window = nullptr;
     bool imgui = false;
-    std::unique_ptr<LiveSession> session;
+    std::unique_ptr<hostkit::HostSession> session;
+    std::unique_ptr<GpuTimer> timer;
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Controls> controls;
     InputFeed feed;
@@ -102,7 +105,7 @@ private:
     MidiMap midi;
     Tempo tempo;
     PanelState panel;
-    zyth_render::FrameSize size;
+    zyth_media::FrameSize size;
     std::string looksDir;
     std::string recordPath;
     bool paused = false;
@@ -112,10 +115,13 @@ private:
     long frames = 0;
     double fpsSince = 0;
     int fpsFrames = 0;
+    size_t violationsShown = 0;
+    std::string lastError;
 };
 
 Live::~Live() {
     session.reset();
+    timer.reset();
     screen.reset();
     if (imgui) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -175,9 +181,12 @@ bool Live::Open(std::string* error) {
         return false;
     size = options.size ? *options.size : feed.Size();
     hostkit::UseHostDrivenClock();
-    session = std::make_unique<LiveSession>();
-    if (!session->Start(options.modulePath, size, error))
+    session = std::make_unique<hostkit::HostSession>();
+    if (!session->OpenOnCurrentContext(options.modulePath, error) ||
+        !session->Instantiate(size.width, size.height, error))
         return false;
+    timer = std::make_unique<GpuTimer>();
+    timer->Create();
     controls = std::make_unique<Controls>(session->Parameters());
     tempo.SetBpm(options.bpm, 0);
     looksDir = !options.looksDir.empty() ? options.looksDir
@@ -277,10 +286,10 @@ void Live::ToggleRecording() {
 void Live::SaveSnapshot() {
     std::string error;
     const std::string name = nextSnapshotName();
-    panel.message = zyth_render::WriteImageFile(session->Output().ReadImage(), name,
-                                                zyth_render::ImageFormat::Png, &error)
-                        ? "saved " + name
-                        : error;
+    panel.message =
+        zyth_media::WriteImageFile(session->Output(0), name, zyth_media::ImageFormat::Png, &error)
+            ? "saved " + name
+            : error;
     say(panel.message);
 }
 
@@ -391,20 +400,21 @@ bool Live::Screenshot(std::string* error) {
     // The window is opaque whatever its alpha channel holds.
     for (size_t i = 3; i < image.rgba.size(); i += 4)
         image.rgba[i] = 255;
-    return zyth_render::WriteImageFile(image, options.screenshotPath, zyth_render::ImageFormat::Png,
-                                       error);
+    return zyth_media::WriteImageFile(image, options.screenshotPath, zyth_media::ImageFormat::Png,
+                                      error);
 }
 
 bool Live::Frame() {
     TakeRemoteControls();
     hostkit::Image picture;
-    if (feed.Take(&picture))
-        session->Upload(picture);
+    std::string error;
+    if (feed.Take(&picture) && !session->SetPicture(picture, &error))
+        say(error);
     const double seconds = PlayingSeconds();
     // Until the first picture arrives there is nothing to process.
-    const bool processed = session->HasInput();
+    const bool processed = session->HasPicture();
     if (processed)
-        session->Frame(seconds, tempo.Bpm(), tempo.BarPhase(seconds), controls->Values());
+        Process(seconds);
 
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -413,14 +423,14 @@ bool Live::Frame() {
     glClearColor(0.08f, 0.08f, 0.09f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const Rect area{0, 0, width - kPanelWidth, height};
-    if (bypass && session->HasInput()) {
-        const hostkit::HostTexture& in = session->Input();
+    if (bypass && session->HasPicture()) {
+        const hostkit::HostTexture& in = session->Input(0);
         screen->Draw(in.handle, static_cast<float>(in.width) / in.textureWidth,
                      static_cast<float>(in.height) / in.textureHeight,
                      FitPicture(size.width, size.height, area), true);
     } else {
         const Rect rect = FitPicture(size.width, size.height, area);
-        screen->Draw(session->Output().texture, 1, 1, rect, rect.width >= size.width);
+        screen->Draw(session->Target(0).texture, 1, 1, rect, rect.width >= size.width);
     }
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -428,7 +438,7 @@ bool Live::Frame() {
     ImGui::NewFrame();
     panel.bpm = ImGui::IsAnyItemActive() ? panel.bpm : tempo.Bpm();
     panel.barPhase = tempo.BarPhase(seconds);
-    panel.gpuMs = session->GpuMilliseconds();
+    panel.gpuMs = timer->Milliseconds();
     panel.recording = controls->Recording().Recording();
     panel.paused = paused;
     const hostkit::ParamInfo* scaleParam = nullptr;
@@ -452,10 +462,33 @@ bool Live::Frame() {
     return processed;
 }
 
+void Live::Process(double seconds) {
+    // The window's own errors are reported as its own, so none is blamed on the module.
+    for (GLenum own = glGetError(); own != GL_NO_ERROR; own = glGetError()) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", own);
+        say(std::string("the window's own GL error ") + code);
+    }
+    const std::vector<float>& values = controls->Values();
+    for (size_t i = 0; i < values.size(); ++i)
+        session->SetValue(static_cast<uint32_t>(i), values[i]);
+    std::string error;
+    timer->Begin();
+    const bool ok = session->Process(seconds, tempo.Bpm(), tempo.BarPhase(seconds), &error);
+    timer->End();
+    // A failure that lasts is told once.
+    if (!ok && error != lastError)
+        say(error);
+    lastError = ok ? "" : error;
+    const std::vector<std::string>& violations = session->GetHost().Violations();
+    for (; violationsShown < violations.size(); ++violationsShown)
+        say(violations[violationsShown]);
+}
+
 int Live::Run() {
     std::string error;
     if (!Open(&error))
-        return fail(1, error);
+        return fail(kExitFailed, error);
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
@@ -465,18 +498,18 @@ int Live::Run() {
             say("playing");
         if (options.screenshotAfter && frames >= options.screenshotAfter) {
             if (!Screenshot(&error))
-                return fail(1, error);
+                return fail(kExitFailed, error);
             say("screenshot " + options.screenshotPath);
             break;
         }
         glfwSwapBuffers(window);
         const std::string feedError = feed.Error();
         if (!feedError.empty())
-            return fail(1, "input: " + feedError);
+            return fail(kExitFailed, "input: " + feedError);
     }
     if (controls->Recording().Recording())
         ToggleRecording();
-    return 0;
+    return kExitOk;
 }
 } // namespace
 

@@ -8,11 +8,18 @@
 
 namespace zyth_live {
 
+// zyth-live's exit statuses, as zyth-render has them.
+enum ExitStatus {
+    kExitOk = 0,
+    kExitFailed = 1, // the window, the input or the module failed
+    kExitUsage = 2,  // bad arguments
+};
+
 struct LiveOptions {
     std::string modulePath;
     std::string input = "synthetic:dancer";
-    std::optional<zyth_render::FrameSize> size; // the module's output; default the input's
-    zyth_render::FrameSize window{960, 540};
+    std::optional<zyth_media::FrameSize> size; // the module's output; default the input's
+    zyth_media::FrameSize window{960, 540};
     float bpm = 120;
     std::string look;        // loaded at the start, when given
     std::string looksDir;    // where looks are found by name; default the look's folder, or "."
@@ -23,8 +30,7 @@ struct LiveOptions {
     std::string screenshotPath;
 };
 
-// The exit status: 0, or 1 with a line on standard error when the window, the input or the
-// module fails.
+// kExitOk, or kExitFailed with a line on standard error.
 int RunLive(const LiveOptions& options);
 
 } // namespace zyth_live

@@ -19,7 +19,9 @@ void ignoreError(RtMidiError::Type, const std::string&, void*) {}
 } // namespace
 
 MidiInput::MidiInput() = default;
-MidiInput::~MidiInput() = default;
+MidiInput::~MidiInput() {
+    ports.clear();
+}
 
 std::string MidiInput::Open() {
     try {

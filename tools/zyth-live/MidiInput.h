@@ -21,6 +21,7 @@ public:
     MidiInput();
     MidiInput(const MidiInput&) = delete;
     MidiInput& operator=(const MidiInput&) = delete;
+    // Closes the ports, and with them RtMidi's thread, before the queue goes.
     ~MidiInput();
 
     // Opens every input port; a line for standard output says what was found.
@@ -30,9 +31,9 @@ public:
     void Push(const ControlChange& change);
 
 private:
-    std::vector<std::unique_ptr<RtMidiIn>> ports;
     std::mutex mutex;
     std::vector<ControlChange> received;
+    std::vector<std::unique_ptr<RtMidiIn>> ports;
 };
 
 } // namespace zyth_live

@@ -24,7 +24,6 @@ class MidiMap {
 public:
     // The next control change binds to this parameter; replaces an earlier arming.
     void Arm(const std::string& name) { armed = name; }
-    void Disarm() { armed.clear(); }
     const std::string& Armed() const { return armed; }
 
     // A control change: learns it when armed (a controller drives one parameter, and a

@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include "HostProgram.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,22 +32,6 @@ void main() {
     colour = vec4(c.rgb + vec3(check) * (1.0 - c.a), 1.0);
 }
 )";
-
-GLuint compile(GLenum stage, const char* source, std::string* error) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = "";
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = std::string("the window's shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 } // namespace
 
 Rect FitPicture(int pictureWidth, int pictureHeight, const Rect& area) {
@@ -70,24 +56,9 @@ Screen::~Screen() {
 }
 
 bool Screen::Create(std::string* error) {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-    if (!fragment) {
-        glDeleteShader(vertex);
+    program = hostkit::BuildHostProgram(kVertex, kFragment, "the window's", error);
+    if (!program)
         return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        *error = "the window's shader does not link";
-        return false;
-    }
     extentLocation = glGetUniformLocation(program, "extent");
     originLocation = glGetUniformLocation(program, "origin");
     glUseProgram(program);

@@ -14,9 +14,9 @@ const size_t kMaxHeader = 512;
 } // namespace
 
 bool StreamReader::Start(const std::vector<std::string>& input, std::string* error) {
-    const std::string ffmpegPath = zyth_render::FindProgram("ffmpeg");
+    const std::string ffmpegPath = zyth_media::FindProgram("ffmpeg");
     if (ffmpegPath.empty()) {
-        *error = zyth_render::FfmpegMissing("ffmpeg");
+        *error = zyth_media::FfmpegMissing("ffmpeg");
         return false;
     }
     std::vector<std::string> argv = {ffmpegPath, "-hide_banner", "-loglevel", "error", "-nostdin"};
@@ -24,10 +24,10 @@ bool StreamReader::Start(const std::vector<std::string>& input, std::string* err
     argv.insert(argv.end(),
                 {"-map", "0:v:0", "-f", "image2pipe", "-c:v", "pam", "-pix_fmt", "rgba", "pipe:1"});
     std::lock_guard<std::mutex> lock(control);
-    return ffmpeg.Start(argv, zyth_render::Subprocess::Pipe::Output, error);
+    return ffmpeg.Start(argv, zyth_media::Subprocess::Pipe::Output, error);
 }
 
-bool StreamReader::ReadHeader(zyth_render::FrameSize* frame) {
+bool StreamReader::ReadHeader(zyth_media::FrameSize* frame) {
     std::string header;
     uint8_t c = 0;
     while (header.size() < kMaxHeader && ffmpeg.Read(&c, 1)) {
@@ -54,7 +54,7 @@ bool StreamReader::ReadHeader(zyth_render::FrameSize* frame) {
             lines >> key;
     }
     if (magic != "P7" || key != "ENDHDR" || depth != 4 || maxval != 255 || width < 1 ||
-        height < 1 || width > zyth_render::kMaxSide || height > zyth_render::kMaxSide) {
+        height < 1 || width > zyth_media::kMaxSide || height > zyth_media::kMaxSide) {
         problem = "ffmpeg sent something other than an RGBA picture";
         return false;
     }
@@ -63,20 +63,20 @@ bool StreamReader::ReadHeader(zyth_render::FrameSize* frame) {
 }
 
 bool StreamReader::Next(hostkit::Image* picture) {
-    zyth_render::FrameSize frame;
+    zyth_media::FrameSize frame;
     if (!ReadHeader(&frame))
         return false;
     if (size.width == 0)
         size = frame;
     if (frame.width != size.width || frame.height != size.height) {
-        problem = "the picture size changed from " + zyth_render::FormatFrameSize(size) + " to " +
-                  zyth_render::FormatFrameSize(frame);
+        problem = "the picture size changed from " + zyth_media::FormatFrameSize(size) + " to " +
+                  zyth_media::FormatFrameSize(frame);
         return false;
     }
     buffer.resize(static_cast<size_t>(size.width) * size.height * 4);
     if (!ffmpeg.Read(buffer.data(), buffer.size()))
         return false;
-    *picture = zyth_render::FromFileRows(size.width, size.height, buffer.data());
+    *picture = zyth_media::FromFileRows(size.width, size.height, buffer.data());
     return true;
 }
 
@@ -96,7 +96,7 @@ void StreamReader::Stop() {
 std::string StreamReader::Error() {
     if (!problem.empty())
         return problem;
-    return zyth_render::FfmpegMessage(ffmpeg.ErrorLine());
+    return zyth_media::FfmpegMessage(ffmpeg.ErrorLine());
 }
 
 } // namespace zyth_live

@@ -28,11 +28,11 @@ public:
     std::string Error();
 
 private:
-    bool ReadHeader(zyth_render::FrameSize* frame);
+    bool ReadHeader(zyth_media::FrameSize* frame);
 
     std::mutex control; // the child's id, between Interrupt and Start or Stop
-    zyth_render::Subprocess ffmpeg;
-    zyth_render::FrameSize size;
+    zyth_media::Subprocess ffmpeg;
+    zyth_media::FrameSize size;
     std::vector<uint8_t> buffer;
     std::string problem;
 };

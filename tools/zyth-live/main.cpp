@@ -1,7 +1,6 @@
 // zyth-live: plays the module live in a window, as a small FFGL host, with every control on a
 // panel, MIDI and OSC, and records a performance for zyth-render to render offline.
 #include "CameraInput.h"
-#include "Errors.h"
 #include "FrameSize.h"
 #include "LiveApp.h"
 #include "ModulePath.h"
@@ -31,7 +30,7 @@ const char kFooter[] =
 
 int usage(const std::string& message) {
     std::cerr << "zyth-live: " << message << "; see --help\n";
-    return zyth_render::kExitUsage;
+    return zyth_live::kExitUsage;
 }
 } // namespace
 
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zyth-live ") + zyth_render::kPackageVersion,
                          "Print the package version and exit");
     zyth_live::LiveOptions options;
-    options.modulePath = zyth_render::DefaultModulePath(argv[0]);
+    options.modulePath = hostkit::DefaultModulePath(argv[0]);
     std::string size, window;
     std::vector<std::string> screenshot;
     app.add_option("--in", options.input,
@@ -86,12 +85,12 @@ int main(int argc, char** argv) {
     if (zyth_live::IsCamera(options.input) && !zyth_live::CameraInput(options.input, &error))
         return usage(error);
     if (!sizeOption->empty()) {
-        options.size = zyth_render::ParseFrameSize(size, &error);
+        options.size = zyth_media::ParseFrameSize(size, &error);
         if (!options.size)
             return usage(error);
     }
     if (!window.empty()) {
-        std::optional<zyth_render::FrameSize> parsed = zyth_render::ParseFrameSize(window, &error);
+        std::optional<zyth_media::FrameSize> parsed = zyth_media::ParseFrameSize(window, &error);
         if (!parsed)
             return usage(error);
         options.window = *parsed;

@@ -1,7 +1,7 @@
 #include "Bench.h"
 
 #include "BenchReport.h"
-#include "ModuleSession.h"
+#include "HostCopyPass.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
 
@@ -97,106 +97,6 @@ private:
     std::FILE* file = nullptr;
     int saved = -1;
 };
-
-const char kCopyVertex[] = R"(#version 410 core
-out vec2 uv;
-void main() {
-    // One triangle over the whole target: uv corners (0, 0), (2, 0), (0, 2).
-    uv = vec2(gl_VertexID == 1 ? 2.0 : 0.0, gl_VertexID == 2 ? 2.0 : 0.0);
-    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char kCopyFragment[] = R"(#version 410 core
-uniform sampler2D src;
-uniform vec2 maxUV;
-in vec2 uv;
-out vec4 colour;
-void main() {
-    colour = texture(src, uv * maxUV);
-}
-)";
-
-// The cheapest full-frame pass a host can draw: one read of the input per output pixel.
-class CopyPass {
-public:
-    CopyPass() = default;
-    CopyPass(const CopyPass&) = delete;
-    CopyPass& operator=(const CopyPass&) = delete;
-    ~CopyPass() {
-        if (program)
-            glDeleteProgram(program);
-        if (vertexArray)
-            glDeleteVertexArrays(1, &vertexArray);
-    }
-
-    bool Build(std::string* error) {
-        GLuint vertex = compile(GL_VERTEX_SHADER, kCopyVertex, error);
-        GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, kCopyFragment, error) : 0;
-        if (vertex && fragment) {
-            program = glCreateProgram();
-            glAttachShader(program, vertex);
-            glAttachShader(program, fragment);
-            glLinkProgram(program);
-        }
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = GL_FALSE;
-        if (program)
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            if (program)
-                *error = "the host's copy program does not link: " + log(program, false);
-            return false;
-        }
-        maxUVLocation = glGetUniformLocation(program, "maxUV");
-        glGenVertexArrays(1, &vertexArray);
-        return true;
-    }
-
-    void Draw(const hostkit::HostTexture& input, const hostkit::HostFramebuffer& target) {
-        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glViewport(0, 0, target.width, target.height);
-        glUseProgram(program);
-        glUniform2f(maxUVLocation, static_cast<float>(input.width) / input.textureWidth,
-                    static_cast<float>(input.height) / input.textureHeight);
-        glBindVertexArray(vertexArray);
-        glBindTexture(GL_TEXTURE_2D, input.handle);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        // Back to the state a host keeps between plugin calls.
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindVertexArray(0);
-        glUseProgram(0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-
-private:
-    static std::string log(GLuint object, bool shader) {
-        char text[1024] = "";
-        if (shader)
-            glGetShaderInfoLog(object, sizeof text, nullptr, text);
-        else
-            glGetProgramInfoLog(object, sizeof text, nullptr, text);
-        return text;
-    }
-
-    static GLuint compile(GLenum type, const char* source, std::string* error) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint compiled = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (compiled)
-            return shader;
-        *error = "the host's copy shader does not compile: " + log(shader, true);
-        glDeleteShader(shader);
-        return 0;
-    }
-
-    GLuint program = 0;
-    GLuint vertexArray = 0;
-    GLint maxUVLocation = -1;
-};
 } // namespace
 
 int RunBench(const BenchRequest& request) {
@@ -204,20 +104,19 @@ int RunBench(const BenchRequest& request) {
     hostkit::Image picture;
     if (ExitStatus status = ReadInput(request.input, &picture, &error))
         return Fail(status, error);
-    const bool synthetic = request.input == kSyntheticDancer;
-    const FrameSize size = request.size;
+    const bool synthetic = request.input == hostkit::kSyntheticDancer;
+    const zyth_media::FrameSize size = request.size;
 
     hostkit::UseHostDrivenClock();
     // Read by the module once, when it loads.
     enablePassTimes();
-    ModuleSession session;
-    if (!session.Start(request.modulePath, size, &error))
+    hostkit::HostSession session;
+    if (!session.Start(request.modulePath, size.width, size.height, &error))
         return Fail(kExitFailed, error);
     BenchResult result;
-    if (ExitStatus status =
-            ApplyAssignments(session, request.assignments, &result.settings, &error))
+    if (ExitStatus status = ApplySettings(session, request.assignments, &result.settings, &error))
         return Fail(status, error);
-    hostkit::Host& host = session.Host();
+    hostkit::Host& host = session.GetHost();
     void* instance = session.Instance();
 
     if (synthetic)
@@ -225,8 +124,9 @@ int RunBench(const BenchRequest& request) {
     hostkit::HostTexture input;
     hostkit::HostFramebuffer target;
     if (!input.Create(picture) || !target.Create(size.width, size.height))
-        return Fail(kExitFailed, "cannot create the " + FormatFrameSize(size) + " textures");
-    CopyPass copy;
+        return Fail(kExitFailed,
+                    "cannot create the " + zyth_media::FormatFrameSize(size) + " textures");
+    hostkit::HostCopyPass copy;
     if (!copy.Build(&error))
         return Fail(kExitFailed, error);
 

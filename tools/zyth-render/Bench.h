@@ -8,13 +8,13 @@
 
 namespace zyth_render {
 
-const FrameSize kBenchSize{1280, 720};
+const zyth_media::FrameSize kBenchSize{1280, 720};
 const int kBenchFrames = 60;
 
 struct BenchRequest {
     std::string modulePath;
     std::string input; // an image file or kSyntheticDancer
-    FrameSize size = kBenchSize;
+    zyth_media::FrameSize size = kBenchSize;
     int frames = kBenchFrames;            // timed, after the warm-up
     std::vector<std::string> assignments; // NAME=VALUE
 };

@@ -40,7 +40,7 @@ std::optional<DrawnScale> drawnScaleLine(const std::string& line) {
         (words >> extra) || !std::isfinite(drawn.scale))
         return std::nullopt;
     std::string ignored;
-    std::optional<FrameSize> internal = ParseFrameSize(size, &ignored);
+    std::optional<zyth_media::FrameSize> internal = zyth_media::ParseFrameSize(size, &ignored);
     if (!internal)
         return std::nullopt;
     drawn.internal = *internal;
@@ -93,7 +93,7 @@ std::string FormatBench(const BenchResult& r) {
     };
     field("module", r.modulePath);
     field("GL renderer", r.renderer);
-    field("size", FormatFrameSize(r.size));
+    field("size", zyth_media::FormatFrameSize(r.size));
     field("input", r.input);
     field("frames", std::to_string(r.frames) + " timed, after " + std::to_string(r.warmUpFrames) +
                         " warm-up");
@@ -101,7 +101,7 @@ std::string FormatBench(const BenchResult& r) {
         char scale[64];
         std::snprintf(scale, sizeof scale, "%.3g (internal %s)",
                       static_cast<double>(r.drawn->scale),
-                      FormatFrameSize(r.drawn->internal).c_str());
+                      zyth_media::FormatFrameSize(r.drawn->internal).c_str());
         field("render scale", scale);
     }
     for (const std::string& setting : r.settings)

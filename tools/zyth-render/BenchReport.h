@@ -19,7 +19,7 @@ using PassTimes = std::array<double, kPassGroups.size()>;
 // The size the module drew at, as its "render scale S internal WxH" line tells.
 struct DrawnScale {
     float scale = 1.f;
-    FrameSize internal;
+    zyth_media::FrameSize internal;
 };
 
 // Standard error captured around the timed frames.
@@ -41,7 +41,7 @@ struct BenchResult {
     std::string modulePath;
     std::string renderer;
     std::string input;
-    FrameSize size;
+    zyth_media::FrameSize size;
     int frames = 0;
     int warmUpFrames = 0;
     std::vector<std::string> settings; // "name = value", as the module reads them back

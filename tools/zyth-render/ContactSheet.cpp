@@ -36,7 +36,7 @@ std::vector<int> SheetFrames(int frames) {
     return indices;
 }
 
-SheetLayout LayoutSheet(FrameSize frame, int cells) {
+SheetLayout LayoutSheet(zyth_media::FrameSize frame, int cells) {
     SheetLayout layout;
     layout.columns = std::max(1, std::min(cells, kSheetColumns));
     layout.rows = (cells + layout.columns - 1) / layout.columns;
@@ -51,7 +51,7 @@ SheetLayout LayoutSheet(FrameSize frame, int cells) {
     return layout;
 }
 
-ContactSheet::ContactSheet(FrameSize frameSize, int frames, double framesPerSecond)
+ContactSheet::ContactSheet(zyth_media::FrameSize frameSize, int frames, double framesPerSecond)
     : frame(frameSize), fps(framesPerSecond), indices(SheetFrames(frames)),
       layout(LayoutSheet(frameSize, static_cast<int>(indices.size()))),
       pixels(static_cast<size_t>(layout.sheet.width) * layout.sheet.height * 3, kBackground) {}
@@ -64,7 +64,7 @@ void ContactSheet::Add(int index, const hostkit::Image& image) {
     const int cell =
         static_cast<int>(std::lower_bound(indices.begin(), indices.end(), index) - indices.begin());
     const int x0 = layout.CellX(cell), y0 = layout.CellY(cell);
-    const FrameSize thumb = layout.thumb;
+    const zyth_media::FrameSize thumb = layout.thumb;
     // Each thumbnail pixel is the mean of the frame's pixels it covers (premultiplied, so
     // colour and coverage average together), laid over the checkerboard.
     for (int ty = 0; ty < thumb.height; ++ty) {

@@ -18,10 +18,10 @@ std::vector<int> SheetFrames(int frames);
 // Where the cells lie; pixel rows count from the top.
 struct SheetLayout {
     int columns = 0, rows = 0;
-    FrameSize thumb;     // each frame, scaled down to at most kThumbWidth wide
-    int labelHeight = 0; // the strip under each frame holding its time
-    int gap = 0;         // around and between the cells
-    FrameSize sheet;
+    zyth_media::FrameSize thumb; // each frame, scaled down to at most kThumbWidth wide
+    int labelHeight = 0;         // the strip under each frame holding its time
+    int gap = 0;                 // around and between the cells
+    zyth_media::FrameSize sheet;
     // The top-left pixel of cell `cell`'s picture.
     int CellX(int cell) const { return gap + (cell % columns) * (thumb.width + gap); }
     int CellY(int cell) const {
@@ -29,11 +29,11 @@ struct SheetLayout {
     }
 };
 
-SheetLayout LayoutSheet(FrameSize frame, int cells);
+SheetLayout LayoutSheet(zyth_media::FrameSize frame, int cells);
 
 class ContactSheet {
 public:
-    ContactSheet(FrameSize frame, int frames, double fps);
+    ContactSheet(zyth_media::FrameSize frame, int frames, double fps);
     // Whether frame `index` is one of the sheet's; if so Add it.
     bool Wants(int index) const;
     // A premultiplied, bottom-row-first frame, shown over a checkerboard where transparent.
@@ -42,7 +42,7 @@ public:
     bool Write(const std::string& path, std::string* error) const;
 
 private:
-    FrameSize frame;
+    zyth_media::FrameSize frame;
     double fps;
     std::vector<int> indices;
     SheetLayout layout;

@@ -4,8 +4,8 @@
 #include "ContactSheet.h"
 #include "ImageIO.h"
 #include "InfoTable.h"
-#include "ModuleSession.h"
 #include "Progress.h"
+#include "Settings.h"
 #include "SyntheticDancer.h"
 
 #include <algorithm>
@@ -18,8 +18,8 @@
 namespace zyth_render {
 
 namespace {
-const FrameSize kDancerSize{640, 360};
-const FrameSize kInfoSize{64, 36};
+const zyth_media::FrameSize kDancerSize{hostkit::kDancerWidth, hostkit::kDancerHeight};
+const zyth_media::FrameSize kInfoSize{64, 36};
 
 // A record's fixed-size text field, NUL-padded only when shorter than the field.
 template <size_t N> std::string fixedText(const char (&field)[N]) {
@@ -51,7 +51,7 @@ std::vector<std::string> outputPaths(const RenderRequest& request, int frames) {
 }
 
 // "29.97" for 30000/1001: enough digits to tell the common rates apart.
-std::string shownRate(const FrameRate& rate) {
+std::string shownRate(const zyth_media::FrameRate& rate) {
     char text[32];
     std::snprintf(text, sizeof text, "%.5g", rate.value);
     return text;
@@ -59,16 +59,16 @@ std::string shownRate(const FrameRate& rate) {
 
 // The frame clock and length: each from the request when it says, else from the input.
 struct Clip {
-    FrameRate rate;
+    zyth_media::FrameRate rate;
     int frames = 1;
     double Seconds() const { return frames / rate.value; }
 };
 
-Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
+Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
     Clip clip;
-    clip.rate = request.fps ? RateFromNumber(*request.fps)
+    clip.rate = request.fps ? zyth_media::RateFromNumber(*request.fps)
                 : video     ? video->rate
-                            : RateFromNumber(kDefaultFps);
+                            : zyth_media::RateFromNumber(kDefaultFps);
     if (request.frames)
         clip.frames = *request.frames;
     else if (request.duration)
@@ -90,34 +90,48 @@ Clip clipFor(const RenderRequest& request, const VideoInfo* video) {
 } // namespace
 
 ExitStatus ReadInput(const std::string& input, hostkit::Image* picture, std::string* error) {
-    if (input == kSyntheticDancer)
+    if (input == hostkit::kSyntheticDancer)
         return kExitOk;
     if (input.rfind("synthetic:", 0) == 0) {
-        *error =
-            "unknown source \"" + input + "\"; valid: " + kSyntheticDancer + " or an image file";
+        *error = "unknown source \"" + input + "\"; valid: " + hostkit::kSyntheticDancer +
+                 " or an image file";
         return kExitUsage;
     }
-    std::optional<hostkit::Image> read = ReadImageFile(input, error);
+    std::optional<hostkit::Image> read = zyth_media::ReadImageFile(input, error);
     if (!read)
         return kExitUsage;
-    if (read->width > kMaxSide || read->height > kMaxSide) {
-        *error = "input \"" + input + "\" is " + FormatFrameSize({read->width, read->height}) +
-                 "; sides above " + std::to_string(kMaxSide) + " are not supported";
+    if (read->width > zyth_media::kMaxSide || read->height > zyth_media::kMaxSide) {
+        *error = "input \"" + input + "\" is " +
+                 zyth_media::FormatFrameSize({read->width, read->height}) + "; sides above " +
+                 std::to_string(zyth_media::kMaxSide) + " are not supported";
         return kExitUsage;
     }
     *picture = std::move(*read);
     return kExitOk;
 }
 
+ExitStatus ApplySettings(hostkit::HostSession& session, const std::vector<std::string>& texts,
+                         std::vector<std::string>* shown, std::string* error) {
+    switch (hostkit::ApplyAssignments(session, texts, shown, error)) {
+    case hostkit::Applied::All:
+        return kExitOk;
+    case hostkit::Applied::Invalid:
+        return kExitUsage;
+    case hostkit::Applied::Refused:
+        break;
+    }
+    return kExitFailed;
+}
+
 int RunInfo(const std::string& modulePath) {
-    ModuleSession session;
+    hostkit::HostSession session;
     std::string error;
     if (!session.Open(modulePath, &error))
         return Fail(kExitFailed, error);
     // Display names come from an instance.
-    if (!session.Instantiate(kInfoSize, &error))
+    if (!session.Instantiate(kInfoSize.width, kInfoSize.height, &error))
         return Fail(kExitFailed, error);
-    hostkit::Host& host = session.Host();
+    hostkit::Host& host = session.GetHost();
     std::vector<hostkit::ParamInfo> params = host.Parameters(session.Instance());
     const PluginInfoStruct* info = host.Info();
     const PluginExtendedInfoStruct* extended = host.ExtendedInfo();
@@ -149,52 +163,57 @@ int RunRender(const RenderRequest& request) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::string error;
-    const bool synthetic = request.input == kSyntheticDancer;
-    const bool decoded = ReadsThroughFfmpeg(request.input);
+    const bool synthetic = request.input == hostkit::kSyntheticDancer;
+    const bool decoded = zyth_media::ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
-    VideoInfo video;
-    if (ExitStatus status = decoded ? ProbeVideo(request.input, request.fps, &video, &error)
-                                    : ReadInput(request.input, &picture, &error))
+    zyth_media::VideoInfo video;
+    const ExitStatus status =
+        decoded ? (zyth_media::ProbeVideo(request.input, request.fps, &video, &error) ? kExitOk
+                                                                                      : kExitUsage)
+                : ReadInput(request.input, &picture, &error);
+    if (status)
         return Fail(status, error);
     const Clip clip = clipFor(request, decoded ? &video : nullptr);
     if (clip.frames > kMaxFrames)
         return Fail(kExitUsage, "the render would take more than " + std::to_string(kMaxFrames) +
                                     " frames; shorten it with --frames or --duration");
-    const FrameSize size = request.size ? *request.size
-                           : synthetic  ? kDancerSize
-                           : decoded    ? video.size
-                                        : FrameSize{picture.width, picture.height};
+    const zyth_media::FrameSize size = request.size ? *request.size
+                                       : synthetic  ? kDancerSize
+                                       : decoded
+                                           ? video.size
+                                           : zyth_media::FrameSize{picture.width, picture.height};
     std::string folder = missingFolder(outputPaths(request, clip.frames));
     if (!folder.empty())
         return Fail(kExitUsage, "output folder \"" + folder + "\" does not exist");
-    if (request.video && FindProgram("ffmpeg").empty())
-        return Fail(kExitUsage, FfmpegMissing("ffmpeg"));
+    if (request.video && zyth_media::FindProgram("ffmpeg").empty())
+        return Fail(kExitUsage, zyth_media::FfmpegMissing("ffmpeg"));
 
     hostkit::UseHostDrivenClock();
-    ModuleSession session(*request.profile);
+    hostkit::HostSession session(*request.profile);
     if (!session.Open(request.modulePath, &error))
         return Fail(kExitFailed, error);
-    const FrameSize pictureSize = decoded ? video.size : FrameSize{picture.width, picture.height};
-    if (!session.Fits(size, "size", &error) ||
-        (!synthetic && !session.Fits(pictureSize, "input \"" + request.input + "\" of", &error)))
+    const zyth_media::FrameSize pictureSize =
+        decoded ? video.size : zyth_media::FrameSize{picture.width, picture.height};
+    if (!session.Fits(size.width, size.height, "size", &error) ||
+        (!synthetic && !session.Fits(pictureSize.width, pictureSize.height,
+                                     "input \"" + request.input + "\" of", &error)))
         return Fail(kExitUsage, error);
-    if (!session.Instantiate(size, &error))
+    if (!session.Instantiate(size.width, size.height, &error))
         return Fail(kExitFailed, error);
-    std::optional<std::vector<hostkit::KeyTrack>> tracks =
-        hostkit::ResolveKeys(request.keys, request.assignments,
-                             session.Host().Parameters(session.Instance()), clip.Seconds(), &error);
+    std::optional<std::vector<hostkit::KeyTrack>> tracks = hostkit::ResolveKeys(
+        request.keys, request.assignments, session.GetHost().Parameters(session.Instance()),
+        clip.Seconds(), &error);
     if (!tracks)
         return Fail(kExitUsage, error);
     std::vector<std::string> shown;
-    ExitStatus applied = ApplyAssignments(session, request.assignments, &shown, &error);
+    ExitStatus applied = ApplySettings(session, request.assignments, &shown, &error);
     for (const std::string& line : shown)
         std::cout << line << "\n";
     if (applied)
         return Fail(applied, error);
-    const KeyPlayer keys(std::move(*tracks));
-    hostkit::HostSession& windows = session.Windows();
+    const hostkit::KeyPlayer keys(std::move(*tracks));
 
-    VideoReader reader;
+    zyth_media::VideoReader reader;
     if (decoded) {
         if (!reader.Start(request.input, video, request.fps, &error))
             return Fail(kExitUsage, error);
@@ -208,7 +227,7 @@ int RunRender(const RenderRequest& request) {
     }
     if (synthetic)
         picture = hostkit::DancerFrame(size.width, size.height, 0.0);
-    VideoWriter writer;
+    zyth_media::VideoWriter writer;
     if (request.video && !writer.Start(request.videoPath, *request.video, size, clip.rate, &error))
         return Fail(kExitFailed, error);
     ContactSheet sheet(size, clip.frames, clip.rate.value);
@@ -230,23 +249,24 @@ int RunRender(const RenderRequest& request) {
         // A clip longer than its input holds the input's last frame.
         if (i > 0 && moreInput)
             moreInput = reader.Next(&picture);
-        keys.Apply(windows, t);
-        if (!windows.Frame(picture, t, request.bpm, &error))
+        keys.Apply(session, t);
+        if (!session.Frame(picture, t, request.bpm, &error))
             return fail(kExitFailed, "the module failed frame " + std::to_string(i) + ": " + error);
         std::string violations = session.ViolationReport();
         if (!violations.empty())
             return fail(kExitFailed, violations);
-        last = windows.Output(0);
+        last = session.Output(0);
         // Every window shows the same picture with the same settings.
-        for (int w = 1; w < windows.Windows(); ++w)
-            if (windows.Output(w).rgba != last.rgba)
+        for (int w = 1; w < session.Windows(); ++w)
+            if (session.Output(w).rgba != last.rgba)
                 return fail(kExitFailed, "window " + std::to_string(w + 1) +
                                              " shows another picture than window 1 at frame " +
                                              std::to_string(i));
         if (request.video && !writer.Write(last, &error))
             return fail(kExitFailed, error);
         if (!request.video && request.images.IsSequence() &&
-            !WriteImageFile(last, request.images.PathFor(i), request.images.Format(), &error))
+            !zyth_media::WriteImageFile(last, request.images.PathFor(i), request.images.Format(),
+                                        &error))
             return fail(kExitFailed, error);
         if (!request.contactSheet.empty() && sheet.Wants(i))
             sheet.Add(i, last);
@@ -265,17 +285,17 @@ int RunRender(const RenderRequest& request) {
         if (!writer.Finish(&error))
             return Fail(kExitFailed, error);
         wrote = request.videoPath + " (" + std::to_string(done) + " frames " +
-                FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
+                zyth_media::FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
     } else if (!request.video && request.images.IsSequence() && done > 0) {
-        wrote = std::to_string(done) + " frames " + FormatFrameSize(size) + ": " +
+        wrote = std::to_string(done) + " frames " + zyth_media::FormatFrameSize(size) + ": " +
                 request.images.PathFor(0) + " .. " + request.images.PathFor(done - 1);
     } else if (!request.video && !stopped) {
         const std::string path = request.images.PathFor(0);
-        if (!WriteImageFile(last, path, request.images.Format(), &error))
+        if (!zyth_media::WriteImageFile(last, path, request.images.Format(), &error))
             return Fail(kExitFailed, error);
-        wrote = path + " (" + FormatFrameSize(size) + ", frame " + std::to_string(done - 1) +
-                " at " + hostkit::FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) +
-                " s)";
+        wrote = path + " (" + zyth_media::FormatFrameSize(size) + ", frame " +
+                std::to_string(done - 1) + " at " +
+                hostkit::FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) + " s)";
     }
     if (!request.contactSheet.empty() && done > 0) {
         if (!sheet.Write(request.contactSheet, &error))

@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FrameSize.h"
 #include "HostProfile.h"
+#include "HostSession.h"
 #include "HostTextures.h"
 #include "OutputPattern.h"
 #include "Video.h"
@@ -13,9 +14,6 @@
 
 namespace zyth_render {
 
-// The input that needs no file.
-inline const char kSyntheticDancer[] = "synthetic:dancer";
-
 // The longest render, in frames.
 const int kMaxFrames = 100000;
 
@@ -25,11 +23,11 @@ const double kDefaultFps = 60;
 struct RenderRequest {
     std::string modulePath;
     std::string input;                // an image or video file, a sequence, or kSyntheticDancer
-    OutputPattern images;             // where the frames go, unless `video`
-    std::optional<VideoFormat> video; // then into this file
+    zyth_media::OutputPattern images; // where the frames go, unless `video`
+    std::optional<zyth_media::VideoFormat> video; // then into this file
     std::string videoPath;
-    std::optional<FrameSize> size; // default: the input's size, 640x360 for the dancer
-    std::optional<int> frames;     // default: from `duration`, `keysEnd`, the video's length, or 1
+    std::optional<zyth_media::FrameSize> size; // default: the input's size, 640x360 for the dancer
+    std::optional<int> frames; // default: from `duration`, `keysEnd`, the video's length, or 1
     std::optional<double> duration;
     std::optional<double> keysEnd; // the last key of a keys file: the default length ends there
     std::optional<double> fps;     // default: the video's rate, else kDefaultFps
@@ -43,6 +41,11 @@ struct RenderRequest {
 // An image file into *picture; kSyntheticDancer leaves it empty, as its frames are made at
 // the render size. kExitUsage with *error for an unknown source or an unreadable file.
 ExitStatus ReadInput(const std::string& input, hostkit::Image* picture, std::string* error);
+
+// Sends every NAME=VALUE to the session's instances: kExitUsage on a bad one (nothing sent),
+// kExitFailed when the module refuses one. *shown gets one "name = value" line per setting.
+ExitStatus ApplySettings(hostkit::HostSession& session, const std::vector<std::string>& texts,
+                         std::vector<std::string>* shown, std::string* error);
 
 // Prints the identity and parameter table; returns the exit status.
 int RunInfo(const std::string& modulePath);

@@ -9,6 +9,7 @@
 #include "OutputPattern.h"
 #include "PackageVersion.h"
 #include "RenderJob.h"
+#include "SyntheticDancer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("zyth-render ") + kPackageVersion,
                          "Print the package version and exit");
     bool info = false, bench = false;
-    std::string modulePath = DefaultModulePath(argv[0]);
+    std::string modulePath = hostkit::DefaultModulePath(argv[0]);
     std::string input, output, size, profileName;
     int frames = 1;
     double fps = kDefaultFps, duration = 0;
@@ -242,12 +243,12 @@ int main(int argc, char** argv) {
                 return Fail(kExitUsage, "--bench takes no " + option->get_name() + "; see --help");
         BenchRequest benchRequest;
         benchRequest.modulePath = modulePath;
-        benchRequest.input = inOption->empty() ? kSyntheticDancer : input;
+        benchRequest.input = inOption->empty() ? hostkit::kSyntheticDancer : input;
         benchRequest.assignments = request.assignments;
         if (!framesOption->empty())
             benchRequest.frames = frames;
         if (!sizeOption->empty()) {
-            std::optional<FrameSize> parsed = ParseFrameSize(size, &error);
+            std::optional<zyth_media::FrameSize> parsed = zyth_media::ParseFrameSize(size, &error);
             if (!parsed)
                 return Fail(kExitUsage, error);
             benchRequest.size = *parsed;
@@ -259,7 +260,7 @@ int main(int argc, char** argv) {
     if (inOption->empty() || outOption->empty())
         return Fail(kExitUsage, "give --info, --bench, or --in SRC and --out OUT; see --help");
     if (!sizeOption->empty()) {
-        request.size = ParseFrameSize(size, &error);
+        request.size = zyth_media::ParseFrameSize(size, &error);
         if (!request.size)
             return Fail(kExitUsage, error);
     }
@@ -284,14 +285,16 @@ int main(int argc, char** argv) {
             return Fail(kExitUsage, "unknown host profile \"" + profileName +
                                         "\"; valid: " + hostkit::HostProfileNames());
     }
-    if (!request.contactSheet.empty() && FormatForPath(request.contactSheet) != ImageFormat::Png)
+    if (!request.contactSheet.empty() &&
+        zyth_media::FormatForPath(request.contactSheet) != zyth_media::ImageFormat::Png)
         return Fail(kExitUsage, "bad --contact-sheet \"" + request.contactSheet +
                                     "\": expected a .png file name");
-    request.video = VideoFormatForPath(output);
+    request.video = zyth_media::VideoFormatForPath(output);
     if (request.video) {
         request.videoPath = output;
     } else {
-        std::optional<OutputPattern> pattern = OutputPattern::Parse(output, &error);
+        std::optional<zyth_media::OutputPattern> pattern =
+            zyth_media::OutputPattern::Parse(output, &error);
         if (!pattern)
             return Fail(kExitUsage, error);
         request.images = *pattern;

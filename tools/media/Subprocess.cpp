@@ -15,7 +15,7 @@
 extern char** environ;
 #endif
 
-namespace zyth_render {
+namespace zyth_media {
 
 #if defined(_WIN32)
 
@@ -215,4 +215,4 @@ std::string Subprocess::ErrorLine() {
 
 #endif
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zyth_render {
+namespace zyth_media {
 
 // The executable `name` in a folder of PATH; empty when none is found.
 std::string FindProgram(const std::string& name);
@@ -49,4 +49,4 @@ private:
     int status = -1;
 };
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace zyth_render {
+namespace zyth_media {
 
 // The largest side any GL implementation offers for one texture; the context in use may allow
 // less, which the session checks once it has one.
@@ -20,4 +20,4 @@ std::optional<FrameSize> ParseFrameSize(const std::string& text, std::string* er
 // "WxH".
 std::string FormatFrameSize(FrameSize size);
 
-} // namespace zyth_render
+} // namespace zyth_media

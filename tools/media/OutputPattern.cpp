@@ -1,6 +1,6 @@
 #include "OutputPattern.h"
 
-namespace zyth_render {
+namespace zyth_media {
 
 std::optional<OutputPattern> OutputPattern::Parse(const std::string& text, std::string* error) {
     OutputPattern pattern;
@@ -56,4 +56,4 @@ std::string OutputPattern::PathFor(int frame) const {
     return prefix + number + suffix;
 }
 
-} // namespace zyth_render
+} // namespace zyth_media

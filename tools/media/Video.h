@@ -1,6 +1,5 @@
 #pragma once
 // Video files in and out through ffmpeg's command-line tools, as raw RGBA frames on pipes.
-#include "Errors.h"
 #include "FrameSize.h"
 #include "HostTextures.h"
 #include "Subprocess.h"
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zyth_render {
+namespace zyth_media {
 
 // Frames per second as a number and as ffmpeg reads it ("30000/1001", "24", "12.5").
 struct FrameRate {
@@ -39,9 +38,9 @@ struct VideoInfo {
 // files. A name with a '%' is an image sequence (f%04d.png).
 bool ReadsThroughFfmpeg(const std::string& input);
 
-// kExitUsage with one line when ffprobe is missing or cannot read the file.
-ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* info,
-                      std::string* error);
+// False with one line in *error when ffprobe is missing or cannot read the file.
+bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* info,
+                std::string* error);
 
 // Decodes the first video stream as straight RGBA, top row first, at its own size; with `fps`
 // resampled to that rate (an image sequence is read at that rate instead).
@@ -93,4 +92,4 @@ private:
     std::vector<uint8_t> buffer;
 };
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace zyth_render {
+namespace zyth_media {
 
 class OutputPattern {
 public:
@@ -28,4 +28,4 @@ private:
     ImageFormat format = ImageFormat::Png;
 };
 
-} // namespace zyth_render
+} // namespace zyth_media

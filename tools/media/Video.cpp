@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace zyth_render {
+namespace zyth_media {
 
 namespace {
 // Keeps ffmpeg quiet unless something goes wrong.
@@ -123,19 +123,19 @@ bool ReadsThroughFfmpeg(const std::string& input) {
     return isSequence(input) || !FormatForPath(input);
 }
 
-ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* info,
-                      std::string* error) {
+bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* info,
+                std::string* error) {
     const std::string cannot = "cannot read input \"" + input + "\"";
     std::error_code ignored;
     if (!isSequence(input) && !std::filesystem::is_regular_file(input, ignored)) {
         *error = cannot + ": " +
                  (std::filesystem::exists(input, ignored) ? "not a file" : "no such file");
-        return kExitUsage;
+        return false;
     }
     const std::string ffprobe = FindProgram("ffprobe");
     if (ffprobe.empty()) {
         *error = FfmpegMissing("ffprobe");
-        return kExitUsage;
+        return false;
     }
     std::vector<std::string> argv = {ffprobe, "-hide_banner", "-loglevel", "error"};
     if (isSequence(input)) {
@@ -148,7 +148,7 @@ ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, Video
                              "default=noprint_wrappers=1", fileUrl(input)});
     Subprocess probe;
     if (!probe.Start(argv, Subprocess::Pipe::Output, error))
-        return kExitUsage;
+        return false;
     const std::string text = probe.ReadAll();
     const int status = probe.Wait();
     const std::string why = plainMessage(probe.ErrorLine(), input);
@@ -161,18 +161,18 @@ ExitStatus ProbeVideo(const std::string& input, std::optional<double> fps, Video
                  (status != 0 && !why.empty() ? why
                   : width <= 0 || height <= 0 ? "ffmpeg finds no video in it"
                                               : "ffmpeg finds no frames in it");
-        return kExitUsage;
+        return false;
     }
     if (width > kMaxSide || height > kMaxSide) {
         *error = "input \"" + input + "\" is " + FormatFrameSize({width, height}) +
                  "; sides above " + std::to_string(kMaxSide) + " are not supported";
-        return kExitUsage;
+        return false;
     }
     info->size = {width, height};
     info->rate = *rate;
     info->frames = frames;
     info->codec = field(text, "codec_name");
-    return kExitOk;
+    return true;
 }
 
 bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::optional<double> fps,
@@ -281,4 +281,4 @@ bool VideoWriter::Finish(std::string* error) {
     return true;
 }
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-namespace zyth_render {
+namespace hostkit {
 
 namespace {
 std::filesystem::path executablePath(const char* argv0) {
@@ -29,7 +29,7 @@ std::filesystem::path executablePath(const char* argv0) {
 } // namespace
 
 std::string DefaultModulePath(const char* argv0) {
-    return (executablePath(argv0).parent_path() / hostkit::ModuleFileName("ZythNegalume")).string();
+    return (executablePath(argv0).parent_path() / ModuleFileName("ZythNegalume")).string();
 }
 
-} // namespace zyth_render
+} // namespace hostkit

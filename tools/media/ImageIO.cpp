@@ -10,7 +10,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-namespace zyth_render {
+namespace zyth_media {
 
 namespace {
 const int kJpegQuality = 95;
@@ -101,4 +101,4 @@ bool WriteImageFile(const hostkit::Image& image, const std::string& path, ImageF
     return true;
 }
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace zyth_render {
+namespace zyth_media {
 
 enum class ImageFormat { Png, Jpeg };
 
@@ -27,4 +27,4 @@ std::optional<hostkit::Image> ReadImageFile(const std::string& path, std::string
 bool WriteImageFile(const hostkit::Image& image, const std::string& path, ImageFormat format,
                     std::string* error);
 
-} // namespace zyth_render
+} // namespace zyth_media

@@ -1,6 +1,6 @@
 #include "FrameSize.h"
 
-namespace zyth_render {
+namespace zyth_media {
 
 namespace {
 // Digits only: no sign, space or exponent slips through; five digits exceed kMaxSide anyway.
@@ -36,4 +36,4 @@ std::string FormatFrameSize(FrameSize size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-} // namespace zyth_render
+} // namespace zyth_media
