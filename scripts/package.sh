@@ -115,9 +115,10 @@ notices() {
   done
 }
 
-# plain: Markdown on standard input as plain text, tables drawn with spaces and dashes.
+# plain: Markdown on standard input as plain text, ASCII quotes kept, tables drawn with spaces
+# and dashes (their columns as wide as the dashes under the guide's table headers say).
 plain() {
-  pandoc --from gfm --to plain --columns 78
+  pandoc --from markdown-smart --to plain --columns 78 | sed 's/[[:space:]]*$//'
 }
 
 # guide_section TITLE: one "## TITLE" section of the user guide as plain text, under TITLE
