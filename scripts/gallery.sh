@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
 # Renders the pictures of the user guide (docs/gallery/*.png) through zyth-render: the synthetic
 # dancer through every control of the plugin, small and over black, so that the whole set stays
-# well under 2 MB and the guide reads on any repository viewer.
+# well under 2 MB and the guide reads on any repository viewer. It also makes the module's
+# thumbnail, src/host/Thumbnail.png, which the build compiles in.
 #
-#   scripts/gallery.sh                 every picture, and the demo's contact sheet
-#   scripts/gallery.sh NAME...         only these pictures (docs/gallery/NAME.png)
-#   scripts/gallery.sh --check [NAME]  renders one picture afresh and compares it with the
-#                                      committed one, within 1/255 a channel (default: the
-#                                      Sparks strip: the look, the mask, inertia and debris)
+#   scripts/gallery.sh                  every picture, the demo's contact sheet and the thumbnail
+#   scripts/gallery.sh NAME...          only these pictures (docs/gallery/NAME.png; "thumbnail")
+#   scripts/gallery.sh --check [NAME]   renders every picture (or only NAME) afresh and compares
+#                                       it with the committed one, within 1/255 a channel
 #
 # A strip is one render shown at evenly spaced moments; a row of values is one render per value,
 # each shown at the same moment. Every cell is the module's output over black, at 15 frames a
-# second.
+# second, except where a picture is about the output's alpha: there it is over a grey
+# checkerboard.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 gallery=docs/gallery
 render=build/bin/zyth-render
 fps=15
-check_default=material-sparks
 
 # The look's pictures: 240x135 cells; strips of 32 frames show frames 7, 15, 23 and 31; rows of
 # values show frame 15, one second into the dance.
@@ -30,8 +30,11 @@ moment=16
 check=""
 only=()
 case "${1:-}" in
-  --check) check="${2:-$check_default}" ;;
-  -h | --help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  --check)
+    check=yes
+    only=("${@:2}")
+    ;;
+  -h | --help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) only=("$@") ;;
 esac
 
@@ -48,9 +51,7 @@ mkdir -p "$out"
 made=()
 
 wanted() {
-  if [ -n "$check" ]; then
-    [ "$1" = "$check" ]
-  elif [ ${#only[@]} -eq 0 ]; then
+  if [ ${#only[@]} -eq 0 ]; then
     return 0
   else
     local name
@@ -59,13 +60,26 @@ wanted() {
   fi
 }
 
+# The backdrop of the cells: empty for black, "checkerboard" for 12-pixel squares of two greys
+# that show where the output is transparent, half covered or opaque.
+backdrop=""
+
+# over_backdrop SIZE: a filter graph from [0:v] to [over], the frames over the backdrop.
+over_backdrop() {
+  if [ -z "$backdrop" ]; then
+    echo "[0:v]premultiply=inplace=1,format=rgb24[over]"
+  else
+    echo "color=c=gray:s=$1:r=$fps,format=gray,geq=lum='if(mod(floor(X/12)+floor(Y/12)\,2)\,176\,128)',format=rgb24[bg];[0:v]format=rgba[fg];[bg][fg]overlay=shortest=1,format=rgb24[over]"
+  fi
+}
+
 # tile FRAMES NAME CELLS SELECT: the frames in FRAMES (f0000.png, ...) that SELECT picks, side
-# by side over black with grey gaps, into $out/NAME.png.
+# by side over the backdrop with grey gaps, into $out/NAME.png.
 tile() {
   local frames=$1 name=$2 cells=$3 select=$4
   local row="tile=${cells}x1:padding=4:color=0x404040"
   ffmpeg -v error -y -framerate "$fps" -i "$frames/f%04d.png" \
-    -vf "select='$select',premultiply=inplace=1,format=rgb24,$row" \
+    -filter_complex "$(over_backdrop "$cell");[over]select='$select',$row" \
     -frames:v 1 -pred mixed "$out/$name.png"
   made+=("$name")
 }
@@ -114,6 +128,24 @@ demo_sheet() {
   made+=(demo-sheet)
 }
 
+# The module's thumbnail: the default look one and a half seconds into the dance, over an
+# opaque slate backdrop, a middle tone against which both the dancer's dark and bright parts
+# show, on a dark or a light effect browser alike. Hosts get it as 160x90 RGBA.
+thumbnail() {
+  wanted thumbnail || return 0
+  echo "== gallery: thumbnail"
+  local frames=$work/thumbnail
+  mkdir -p "$frames"
+  "$render" --in synthetic:dancer --size 160x90 --fps "$fps" --frames 23 \
+    --out "$frames/last.png" >/dev/null
+  local target=$out/thumbnail.png
+  [ -z "$check" ] && target=src/host/Thumbnail.png
+  ffmpeg -v error -y -i "$frames/last.png" -filter_complex \
+    "color=c=0x4a5262:s=160x90,format=rgba[bg];[0:v]format=rgba[fg];[bg][fg]overlay=format=auto,format=rgba" \
+    -frames:v 1 -pred mixed "$target"
+  made+=(thumbnail)
+}
+
 person=(--set Scope=Person)
 
 strip palette-ice-blue --set "Palette=Ice Blue"
@@ -133,6 +165,11 @@ values motion-sens Motion_Sens 0 0.5 1 -- --set "Motion_Mode=Motion"
 values motion-decay Motion_Decay 0 0.5 0.99 -- --set "Motion_Mode=Motion"
 values inertia Inertia 0 1 2
 values scope Scope "Full Frame" Person -- --set Studio_3D=0.8
+# Studio 3D's drop shadow adds coverage where the input is transparent: under "Full Frame" over
+# the whole frame, under "Person" only beside the performer.
+backdrop=checkerboard
+values studio-3d-shadow Scope "Full Frame" Person -- --set Studio_3D=1
+backdrop=""
 values luma-key Luma_Key 0.1 0.3 0.5 -- "${person[@]}" --set "Mask_Source=Luma Key" \
   --set Studio_3D=0.8
 values edge-smooth Edge_Smooth 0 0.5 1 -- "${person[@]}" --set Studio_3D=0.8
@@ -158,22 +195,39 @@ values debris Debris 0.1 0.5 1 -- --set Scope=Person --set Material=Solid
 values collide Collide 0 0.5 1 -- "${person[@]}" --set Material=Solid
 values ground Ground 0 1 -- "${person[@]}" --set Material=Solid
 demo_sheet
+thumbnail
 
-if [ -n "$check" ]; then
-  [ ${#made[@]} -eq 1 ] || { echo "gallery: no picture named $check" >&2; exit 2; }
-  committed=$gallery/$check.png
-  [ -f "$committed" ] || { echo "gallery: $committed is missing" >&2; exit 1; }
-  # The difference of every channel of every pixel, then the largest of them.
-  ffmpeg -v error -i "$committed" -i "$out/$check.png" -filter_complex \
-    "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]blend=all_mode=difference,format=rgb24" \
-    -f rawvideo "$work/difference.rgb" ||
-    { echo "gallery: $committed and the fresh picture cannot be compared" >&2; exit 1; }
-  worst=$(od -An -v -tu1 "$work/difference.rgb" |
+for name in "${only[@]}"; do
+  [[ " ${made[*]} " == *" $name "* ]] || { echo "gallery: no picture named $name" >&2; exit 2; }
+done
+
+# up_to_date NAME: whether the fresh picture is within 1/255 a channel of the committed one.
+up_to_date() {
+  local committed=$gallery/$1.png
+  [ "$1" = thumbnail ] && committed=src/host/Thumbnail.png
+  [ -f "$committed" ] || { echo "gallery: $committed is missing" >&2; return 1; }
+  # The difference of every channel of every pixel, alpha included, then the largest of them.
+  ffmpeg -v error -y -i "$committed" -i "$out/$1.png" -filter_complex \
+    "[0:v]format=rgba[a];[1:v]format=rgba[b];[a][b]blend=all_mode=difference,format=rgba" \
+    -f rawvideo "$work/difference.rgba" ||
+    { echo "gallery: $committed and the fresh picture cannot be compared" >&2; return 1; }
+  local worst
+  worst=$(od -An -v -tu1 "$work/difference.rgba" |
     awk '{ for (i = 1; i <= NF; i++) if ($i > m) m = $i } END { if (NR) print m + 0 }')
   if [ -z "$worst" ] || [ "$worst" -gt 1 ]; then
-    echo "gallery: $committed is out of date (largest difference ${worst:-?}/255);" \
-      "run scripts/gallery.sh $check" >&2
-    exit 1
+    echo "gallery: $committed is out of date (largest difference ${worst:-?}/255)" >&2
+    return 1
   fi
   echo "gallery: $committed is up to date (largest difference $worst/255)"
+}
+
+if [ -n "$check" ]; then
+  stale=()
+  for name in "${made[@]}"; do
+    up_to_date "$name" || stale+=("$name")
+  done
+  if [ ${#stale[@]} -gt 0 ]; then
+    echo "gallery: run scripts/gallery.sh ${stale[*]}" >&2
+    exit 1
+  fi
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the demo, the tests and the packages need, when
-# missing.
+# Installs the Debian 12 packages the build, the demo and the tests need, when missing.
+#   scripts/install-deps.sh package   also what only the release packages need (pandoc, for the
+#                                     guide's HTML page and README.txt)
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,12 @@ packages=(
   glslang-tools mesa-vulkan-drivers
   zip unzip
 )
+for group in "$@"; do
+  case "$group" in
+    package) packages+=(pandoc) ;;
+    *) echo "install-deps: unknown group $group (valid: package)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks the release packages that scripts/package.sh makes:
-#  1. two runs give byte-identical archives, the second under another umask and time zone and
-#     with the build outputs' file times moved;
-#  2. each archive holds exactly its files, all with the last commit's time, owner 0 and fixed
-#     permissions; file names, manifests and the tools' --version carry the CMake version; the
+#  1. this checkout and a fresh clone of its commit in another folder, packaged there under
+#     another umask and time zone, give byte-identical archives (GLEW for Windows, built from
+#     Debian's source package by scripts/windows-smoke.sh, is copied into the clone);
+#  2. each archive holds exactly one folder of its name with its files, all with the last
+#     commit's time, owner 0 and fixed permissions; file names, manifests and every tool's
+#     --version carry the CMake version, which CHANGELOG.md has a section for; README.txt is
+#     plain text (CRLF in the zip) and guide.html is the guide with its pictures inside; the
 #     manifests' checksums, the licence, the notices and the thumbnail match their sources;
 #  3. the packaged .so, loaded by the packaged zyth-render, renders a frame identical to the
 #     build tree's;
@@ -20,14 +23,29 @@ fail() {
   exit 1
 }
 
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+  fail "uncommitted changes: a clone of the commit would package other sources"
+[ -f build-deps/glew-mingw/lib/libglew32.a ] || fail "no GLEW for Windows: run scripts/windows-smoke.sh first"
+
 step "packaging"
 scripts/package.sh
 first=$(cat dist/SHA256SUMS)
-step "packaging again"
-touch build/bin/ZythNegalume.so build/bin/zyth-render build-windows/bin/ZythNegalume.dll
-(umask 0077 && TZ=ZZZ-13 scripts/package.sh)
-[ "$(cat dist/SHA256SUMS)" = "$first" ] ||
-  fail "a second run gave other archives:"$'\n'"$first"$'\n'"$(cat dist/SHA256SUMS)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The clone sits deeper than this checkout and under another name, so that neither folder can
+# hide in padding of the same length.
+clone=$work/another/folder/zyth-negalume-clone
+step "packaging a clone in $clone"
+git clone -q --no-hardlinks "$PWD" "$clone"
+git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)"
+mkdir -p "$clone/build-deps"
+cp -a build-deps/glew-mingw "$clone/build-deps/"
+(cd "$clone" && umask 0077 && TZ=ZZZ-13 scripts/package.sh) >/dev/null ||
+  fail "packaging the clone failed (its log: $clone/build/package/package.log)"
+[ "$(cat "$clone/dist/SHA256SUMS")" = "$first" ] ||
+  fail "a clone in another folder gave other archives:"$'\n'"$first"$'\n'"$(cat "$clone/dist/SHA256SUMS")"
+echo "$first"
 
 version=$(sed -n 's/^project(ZythNegalume VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -36,15 +54,19 @@ linux=zyth-negalume-$version-linux-x86_64
 zip=dist/$windows.zip
 tar=dist/$linux.tar.gz
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not match"
+grep -q "^## $version (" CHANGELOG.md || fail "CHANGELOG.md has no section for $version"
 
 step "contents"
 linux_tools=(zyth-render)
 [ -x build/bin/zyth-live ] && linux_tools+=(zyth-live)
-expected_zip=(LICENSE.txt MANIFEST.txt README.txt THIRD-PARTY-NOTICES.txt Thumbnail.png
-  ZythNegalume.dll)
+expected_zip=("$windows/")
+for name in LICENSE.txt MANIFEST.txt README.txt THIRD-PARTY-NOTICES.txt Thumbnail.png \
+  ZythNegalume.dll guide.html; do
+  expected_zip+=("$windows/$name")
+done
 expected_tar=("$linux/")
 for name in LICENSE MANIFEST.txt README.txt THIRD-PARTY-NOTICES Thumbnail.png ZythNegalume.so \
-  "${linux_tools[@]}"; do
+  guide.html "${linux_tools[@]}"; do
   expected_tar+=("$linux/$name")
 done
 same_list() {
@@ -56,9 +78,12 @@ tar_names=$(tar -tzf "$tar")
 same_list "$tar_names" "${expected_tar[@]}" || fail "$tar holds: $tar_names"
 
 # zip keeps times to two seconds, in the DOS format zipinfo -T prints.
-TZ=UTC zipinfo -T "$zip" | grep '^-' | while read -r mode _ _ _ _ _ stamp name; do
-  want=-rw-r--r--
-  [ "$name" = ZythNegalume.dll ] && want=-rwxr-xr-x
+TZ=UTC zipinfo -T "$zip" | grep '^[-d]' | while read -r mode _ _ _ _ _ stamp name; do
+  case "$name" in
+    */) want=drwxr-xr-x ;;
+    */ZythNegalume.dll) want=-rwxr-xr-x ;;
+    *) want=-rw-r--r-- ;;
+  esac
   [ "$mode" = "$want" ] || fail "$zip: $name has mode $mode, not $want"
   seconds=$(TZ=UTC date -d "${stamp:0:8} ${stamp:9:2}:${stamp:11:2}:${stamp:13:2}" +%s)
   ((seconds - epoch <= 2 && epoch - seconds <= 2)) || fail "$zip: $name is dated $stamp"
@@ -75,9 +100,9 @@ TZ=UTC tar -tvzf "$tar" --numeric-owner | while read -r mode owner _ day time na
   [ "$day $time" = "$tar_date" ] || fail "$tar: $name is dated $day $time, not $tar_date"
 done
 
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
-unzip -q "$zip" -d "$unpacked/$windows"
+unpacked=$work/unpacked
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked"
 tar -xzf "$tar" -C "$unpacked"
 contains() {
   [[ "$(cat "$1")" == *"$2"* ]] || fail "$1 lacks: $(head -c 200 <<<"$2")"
@@ -98,6 +123,29 @@ for package in "$unpacked/$windows" "$unpacked/$linux"; do
     contains "$package/README.txt" $'\n'"$section"$'\n'"---"
   done
 done
+# README.txt: plain text, every line of the zip's ending in CRLF, the tar's in LF alone; no
+# Markdown table or code fence left over from the guide.
+readme_lines=$(wc -l <"$unpacked/$windows/README.txt")
+[ "$(grep -c $'\r$' "$unpacked/$windows/README.txt")" -eq "$readme_lines" ] ||
+  fail "the zip's README.txt has lines without CRLF"
+! grep -q $'\r' "$unpacked/$linux/README.txt" || fail "the tar's README.txt has CR characters"
+for package in "$unpacked/$windows" "$unpacked/$linux"; do
+  ! grep -qE '^\|.*\|\s*$|^```|@VERSION@' "$package/README.txt" ||
+    fail "$package/README.txt holds Markdown or a placeholder"
+  contains "$package/README.txt" "guide.html"
+  # The guide: one page, every picture of docs/guide.md inside it, no link to a file beside it.
+  contains "$package/guide.html" "Zyth Negalume user guide"
+  pictures=$(grep -c '](gallery/' docs/guide.md)
+  [ "$(grep -o 'src="data:image/png;base64,' "$package/guide.html" | wc -l)" -eq "$pictures" ] ||
+    fail "$package/guide.html does not hold the guide's $pictures pictures"
+  ! grep -qE 'src="[^d]|href="[^#h]' "$package/guide.html" ||
+    fail "$package/guide.html refers to a file the package does not hold"
+done
+contains "$unpacked/$windows/README.txt" "certutil -hashfile $windows.zip SHA256"
+contains "$unpacked/$linux/README.txt" "sha256sum -c --ignore-missing SHA256SUMS"
+for live in "/zyth/bpm" "/zyth/tap" "/zyth/look" "B (held)" "start and stop recording"; do
+  contains "$unpacked/$linux/README.txt" "$live"
+done
 cmp -s LICENSE "$unpacked/$windows/LICENSE.txt" || fail "the zip's LICENSE.txt differs"
 cmp -s LICENSE "$unpacked/$linux/LICENSE" || fail "the tar's LICENSE differs"
 for package in libglew-dev libstb-dev mingw-w64-x86-64-dev g++-mingw-w64-x86-64-posix; do
@@ -109,6 +157,11 @@ done
 for tool in "${linux_tools[@]}"; do
   [ "$("$unpacked/$linux/$tool" --version)" = "$tool $version" ] ||
     fail "the packaged $tool --version does not print $version"
+done
+# The test hosts the build tree holds say the same version.
+for tool in zyth-hostile; do
+  [ ! -x "build/bin/$tool" ] || [ "$("build/bin/$tool" --version)" = "$tool $version" ] ||
+    fail "build/bin/$tool --version does not print $version"
 done
 
 step "one frame through the packaged .so"

@@ -3,14 +3,20 @@
 #   ZythNegalume-<version>-windows-x64.zip        the DLL for Windows hosts
 #   zyth-negalume-<version>-linux-x86_64.tar.gz   the .so and the command-line tools
 #   SHA256SUMS                                    of both
-# <version> is the CMake project version. Each archive also holds README.txt (install steps,
-# the controls, the performance log, troubleshooting; the last three from docs/guide.md), the
-# licence, the third-party notices taken from the Debian packages' copyright files, the
-# thumbnail and a manifest with the version, the source commit and every file's SHA-256.
+# <version> is the CMake project version; CHANGELOG.md must have a section for it. Each archive
+# holds one folder of its own name with README.txt (install steps, checking the download, the
+# controls, the performance log, troubleshooting; the last three from docs/guide.md), the user
+# guide as one HTML page with its pictures, the licence, the third-party notices taken from the
+# Debian packages' copyright files, the thumbnail and a manifest with the version, the source
+# commit and every file's SHA-256.
 #
 # The archives are reproducible: every entry carries the last commit's time (SOURCE_DATE_EPOCH
-# when set), fixed permissions and owner 0, in name order; binaries are stripped. A second run
-# gives the same bytes.
+# when set), fixed permissions and owner 0, in name order; binaries are stripped, and the
+# build maps the checkout's folders out of them. Another run, or another clone of the same
+# commit in another folder, gives the same bytes.
+#
+# Quiet unless a step fails: the builds' output goes to build/package/package.log, whose end is
+# shown when something goes wrong.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,10 +25,24 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh
+log=$PWD/build/package/package.log
+mkdir -p "$(dirname "$log")"
+: >"$log"
+# run COMMAND...: runs it with its output in the log; on failure shows the log's end.
+run() {
+  echo "\$ $*" >>"$log"
+  "$@" >>"$log" 2>&1 && return 0
+  echo "package: $* failed; the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit 1
+}
+
+run scripts/install-deps.sh package
 
 version=$(sed -n 's/^project(ZythNegalume VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
+grep -q "^## $version (" CHANGELOG.md ||
+  fail "CHANGELOG.md has no section \"## $version (DATE)\" for the project version $version"
 if git rev-parse --verify -q HEAD >/dev/null; then
   commit=$(git rev-parse HEAD)
   [ -z "$(git status --porcelain --untracked-files=no)" ] || commit+=" and uncommitted changes"
@@ -37,22 +57,21 @@ export SOURCE_DATE_EPOCH
 windows=ZythNegalume-$version-windows-x64
 linux=zyth-negalume-$version-linux-x86_64
 
-echo "== package: building $version"
-cmake --preset default >/dev/null
+run cmake --preset default
 linux_tools=(zyth-render)
 # grep reads the whole list: with -q it could stop early and break the pipe, which pipefail
 # would read as "no zyth-live".
 if cmake --build --preset default --target help | grep -x '\.\.\. zyth-live' >/dev/null; then
   linux_tools+=(zyth-live)
 fi
-cmake --build --preset default --target ZythNegalume "${linux_tools[@]}"
+run cmake --build --preset default --target ZythNegalume "${linux_tools[@]}"
 if [ -f build-deps/glew-mingw/lib/libglew32.a ]; then
-  cmake --preset windows-cross >/dev/null
-  cmake --build --preset windows-cross --target ZythNegalume
+  run cmake --preset windows-cross
+  run cmake --build --preset windows-cross --target ZythNegalume
 else
   # The first Windows build needs GLEW built from Debian's source package; the smoke script
   # does that, builds the DLL and checks it under wine.
-  scripts/windows-smoke.sh
+  run scripts/windows-smoke.sh
 fi
 for tool in "${linux_tools[@]}"; do
   [ "$("build/bin/$tool" --version)" = "$tool $version" ] ||
@@ -96,13 +115,20 @@ notices() {
   done
 }
 
-# guide_section TITLE: one "## TITLE" section of the user guide as plain text.
+# plain: Markdown on standard input as plain text, ASCII quotes kept, tables drawn with spaces
+# and dashes (their columns as wide as the dashes under the guide's table headers say).
+plain() {
+  pandoc --from markdown-smart --to plain --columns 78 | sed 's/[[:space:]]*$//'
+}
+
+# guide_section TITLE: one "## TITLE" section of the user guide as plain text, under TITLE
+# underlined.
 guide_section() {
-  awk -v title="## $1" '$0 == title { on = 1 } on && /^## / && $0 != title { exit } on' \
-    docs/guide.md |
-    sed -e '/^!\[/d' -e '/^```/d' -e 's/`//g' -e 's/\*\*//g' -e 's/^### //' \
-      -e 's/\[\([^]]*\)\]([^)]*)/\1/g' -e 's/^## \(.*\)/\1\n\1/' |
-    awk 'NR == 2 { gsub(/./, "-") } { print }'
+  echo "$1"
+  echo "${1//?/-}"
+  echo
+  awk -v title="## $1" '$0 == title { on = 1; next } on && /^## / { exit } on' docs/guide.md |
+    plain
 }
 
 # readme PLATFORM TEXT: a title, the platform's text, then the shared sections of the guide.
@@ -111,12 +137,25 @@ readme() {
   echo "$title"
   echo "${title//?/=}"
   echo
-  cat "$2"
+  sed "s/@VERSION@/$version/g" "$2"
   for section in "Controls at a glance" "Performance log" "Troubleshooting"; do
     echo
     guide_section "$section"
   done
 }
+
+# The user guide as one HTML page, its pictures inside; links to the sources' other Markdown
+# files, which the packages do not hold, become plain text.
+filter=$(mktemp --suffix .lua)
+cat >"$filter" <<'LUA'
+function Link(link)
+  if link.target:match("%.md$") or link.target:match("%.md#") then return link.content end
+end
+LUA
+run pandoc --from gfm --to html5 --standalone --self-contained --resource-path docs \
+  --lua-filter "$filter" --metadata pagetitle="Zyth Negalume $version user guide" \
+  --output build/package/guide.html docs/guide.md
+rm -f "$filter"
 
 # manifest PLATFORM DIR: what the package is and the SHA-256 of every other file in it.
 manifest() {
@@ -139,10 +178,11 @@ normalise() {
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-echo "== package: $windows.zip"
 w=$stage/$windows
 x86_64-w64-mingw32-strip -o "$w/ZythNegalume.dll" build-windows/bin/ZythNegalume.dll
-readme "Windows x64" docs/package/README-windows.txt >"$w/README.txt"
+# Notepad and every Windows editor read CRLF line endings.
+readme "Windows x64" docs/package/README-windows.txt | sed 's/$/\r/' >"$w/README.txt"
+cp build/package/guide.html "$w/guide.html"
 cp LICENSE "$w/LICENSE.txt"
 notices "Zyth Negalume $version for Windows x64 (ZythNegalume.dll)" \
   "libglew-dev|GLEW, the OpenGL loader, linked in statically" \
@@ -153,13 +193,13 @@ notices "Zyth Negalume $version for Windows x64 (ZythNegalume.dll)" \
 cp src/host/Thumbnail.png "$w/Thumbnail.png"
 manifest windows-x64 "$w" >"$w/MANIFEST.txt"
 
-echo "== package: $linux.tar.gz"
 l=$stage/$linux
 strip --strip-unneeded -o "$l/ZythNegalume.so" build/bin/ZythNegalume.so
 for tool in "${linux_tools[@]}"; do
   strip -o "$l/$tool" "build/bin/$tool"
 done
 readme "Linux x86-64" docs/package/README-linux.txt >"$l/README.txt"
+cp build/package/guide.html "$l/guide.html"
 live_notices=()
 if [[ " ${linux_tools[*]} " == *" zyth-live "* ]]; then
   live_notices=("libimgui-dev|Dear ImGui with its GLFW and OpenGL 3 back ends, in zyth-live")
@@ -177,12 +217,11 @@ normalise "$stage"
 mkdir -p dist
 rm -f "dist/$windows.zip" "dist/$linux.tar.gz" dist/SHA256SUMS
 dist=$PWD/dist
-# The zip holds the files at its top level (Windows unpacks it into a folder of its name);
-# zip stores local times, hence UTC.
-(cd "$w" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
-  TZ=UTC zip -X -D -q -9 -@ "$dist/$windows.zip")
+# The zip holds one folder, so that "Extract here" makes one folder too; zip stores local
+# times, hence UTC.
+(cd "$stage" && find "$windows" | LC_ALL=C sort | TZ=UTC zip -X -q -9 -@ "$dist/$windows.zip")
 (cd "$stage" && TZ=UTC tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
   --group=0 --numeric-owner -cf - "$linux") | gzip -9 -n >"dist/$linux.tar.gz"
 (cd dist && sha256sum "$windows.zip" "$linux.tar.gz" >SHA256SUMS)
 chmod 0644 "dist/$windows.zip" "dist/$linux.tar.gz" dist/SHA256SUMS
-cat dist/SHA256SUMS
+sed 's|  |  dist/|' dist/SHA256SUMS

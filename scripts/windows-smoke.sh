@@ -112,6 +112,12 @@ run_under_wine() {
     export WINEDEBUG=-all WINEARCH=win64 LIBGL_ALWAYS_SOFTWARE=1
     # No Mono or Gecko: the prefix would otherwise offer to install them and wait for a click.
     export WINEDLLOVERRIDES="mscoree=;mshtml="
+    # A new prefix is made once, its start-up chatter kept in a log: it says things such as
+    # "failed to open rundll32.exe" that are harmless while the prefix is being filled.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        { wineboot --init && wineserver -w; } >"$build/wineboot.log" 2>&1 ||
+            fail "wineboot could not make the wine prefix (see $build/wineboot.log)"
+    fi
     # A 24-bit screen: xvfb-run's default 8-bit one has no GLX visual for an RGBA context.
     timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         cd "$1"

@@ -12,6 +12,7 @@
 // With --threads 2 two such runs go at once, each on a thread and contexts of its own, as a
 // host with several output windows calls; both must hold.
 #include "LiveGLObjects.h"
+#include "PackageVersion.h"
 #include "ProfileRun.h"
 
 #include "GLContext.h"
@@ -773,6 +774,8 @@ int main(int argc, char** argv) {
     uint64_t firstSeed = 1;
     int seeds = 1;
     int calls = 1000;
+    app.set_version_flag("--version", std::string("zyth-hostile ") + zyth_render::kPackageVersion,
+                         "Print the package version and exit");
     app.add_option("module", modulePath, "the FFGL module to load")->required();
     app.add_option("--seed", firstSeed, "the first seed");
     app.add_option("--seeds", seeds, "how many seeds, one after the other")
