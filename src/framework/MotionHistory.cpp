@@ -29,7 +29,7 @@ void MotionHistory::Run(const FrameValues& frame, const FrameInput& input, float
     const float decay =
         static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.step));
     DrawPass(frame.quad, history.Next(), program,
-             {{"inputTexture", input.texture}, {"prevTex", history.Current().texture}},
+             {{"inputTexture", input.texture, input.sampler}, {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", input.maxU, input.maxV);
                  p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
