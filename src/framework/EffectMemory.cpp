@@ -62,7 +62,8 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
     if (echoSize.width <= 0 || !(refill || elapsed >= interval))
         return;
     auto capture = [&](int slot) {
-        DrawPass(frame.quad, echoRing[slot], echoCopyProgram, {{"inputTexture", input.texture, input.sampler}},
+        DrawPass(frame.quad, echoRing[slot], echoCopyProgram,
+                 {{"inputTexture", input.texture, input.sampler}},
                  [&](ffglex::FFGLShader& p) { p.Set("maxUV", input.maxU, input.maxV); });
         echoCaptureTime[slot] = now;
     };

@@ -69,7 +69,8 @@ FFResult FXBase::Init() {
     const fx::Size internal = fx::InternalRenderSize(width, height, RenderScaleFor(width, height));
 
     const bool built =
-        inputSampler.Create() && maskField.Create() && (!motionControls || motionHistory.Create()) &&
+        inputSampler.Create() && maskField.Create() &&
+        (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&

@@ -81,7 +81,8 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     DrawPass(frame.quad,
              withChanges ? PassTarget(changedTargets[1 - history.current]) : history.Next(),
              inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
-             {{"inputTexture", hostInput.texture, hostInput.sampler}, {"prevTex", history.Current().texture}},
+             {{"inputTexture", hostInput.texture, hostInput.sampler},
+              {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", hostInput.maxU, hostInput.maxV);
                  p.Set("newShare", newShare);

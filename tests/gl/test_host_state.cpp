@@ -188,9 +188,9 @@ protected:
     // A whole life of an instance under `odd` (none: a clean host): instantiate, the dancer's
     // first frames (`frames`, else the clean inputs), deinstantiate. The last frame's picture;
     // empty when a call failed.
-    std::vector<float> Life(const Configuration& configuration, const OddState* odd,
-                            const std::vector<std::unique_ptr<hostkit::HostTexture>>* frames =
-                                nullptr) {
+    std::vector<float>
+    Life(const Configuration& configuration, const OddState* odd,
+         const std::vector<std::unique_ptr<hostkit::HostTexture>>* frames = nullptr) {
         const auto& pictures = frames ? *frames : inputs;
         hostkit::HostFramebuffer target;
         EXPECT_TRUE(target.Create(kWidth, kHeight, GL_RGBA8, odd ? odd->samples : 0));
@@ -204,8 +204,7 @@ protected:
                 ok = host->SetParameter(instance, ParamIndex(name), value) && ok;
             for (int n = 0; n < kFrames; ++n)
                 ok = host->SetTime(instance, n * kFrameTime) &&
-                     host->Process(instance, pictures[static_cast<size_t>(n)].get(), target) &&
-                     ok;
+                     host->Process(instance, pictures[static_cast<size_t>(n)].get(), target) && ok;
             ok = host->Deinstantiate(instance) && ok;
         }
         if (odd)
@@ -357,8 +356,8 @@ TEST_F(HostState, OddInputsDrawWhatTheCleanInputDraws) {
                 differing += step > 1.01f;
                 largest = std::max(largest, step);
             }
-            EXPECT_EQ(differing, 0) << "of " << got.size() << " channels, up to " << largest
-                                    << " / 255";
+            EXPECT_EQ(differing, 0)
+                << "of " << got.size() << " channels, up to " << largest << " / 255";
             for (const std::string& violation : host->Violations())
                 ADD_FAILURE() << violation;
             host->ClearViolations();
