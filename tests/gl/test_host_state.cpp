@@ -396,7 +396,8 @@ TEST_F(HostState, InputWithoutAnImageAtItsBaseLevelFailsTheFrame) {
 
 // Without GL 4.5's target query the input check cannot tell a 2D texture from another kind
 // without a bind that GL may refuse, and the refusal's error could not be told from the host's
-// pending one: there every live texture counts, and the host's error stays pending.
+// pending one: there every live texture counts, and the host's error stays pending. The
+// base-level check binds the texture there.
 class TextureCheckWithoutTargetQuery : public testing_support::GLSuiteTest {
 protected:
     void SetUp() override {
@@ -446,9 +447,26 @@ TEST_F(TextureCheckWithoutTargetQuery, KeepsTheHostsPendingErrorAndRaisesNone) {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(static_cast<GLuint>(bound), flat);
     }
+
+    // The base-level check reads through a binding of its own there, and gives the host's back.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint baseLevelOne = 0;
+    glGenTextures(1, &baseLevelOne);
+    glBindTexture(GL_TEXTURE_2D, baseLevelOne);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1);
+    glBindTexture(GL_TEXTURE_2D, flat);
+    EXPECT_TRUE(ffglex::HasBaseLevelImage(flat));
+    EXPECT_FALSE(ffglex::HasBaseLevelImage(baseLevelOne));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), flat);
+
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &flat);
     glDeleteTextures(1, &volume);
+    glDeleteTextures(1, &baseLevelOne);
 }
 
 } // namespace
