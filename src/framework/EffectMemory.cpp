@@ -62,7 +62,8 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
     if (echoSize.width <= 0 || !(refill || elapsed >= interval))
         return;
     auto capture = [&](int slot) {
-        DrawPass(frame.quad, echoRing[slot], echoCopyProgram, {{"inputTexture", input.texture}},
+        DrawPass(frame.quad, echoRing[slot], echoCopyProgram,
+                 {{"inputTexture", input.texture, input.sampler}},
                  [&](ffglex::FFGLShader& p) { p.Set("maxUV", input.maxU, input.maxV); });
         echoCaptureTime[slot] = now;
     };
@@ -81,7 +82,7 @@ void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameVal
                                      const FrameInput& input, const AnalysisFields& fields,
                                      const SendEffectUniforms& sendUniforms) {
     sendUniforms(program);
-    BindTexture(program, "inputTexture", kInputUnit, input.texture);
+    BindTexture(program, "inputTexture", kInputUnit, input.texture, input.sampler);
     program.Set("maxUV", input.maxU, input.maxV);
     BindTexture(program, "maskField", kMaskFieldUnit, fields.mask.texture);
     program.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());

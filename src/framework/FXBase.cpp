@@ -69,7 +69,8 @@ FFResult FXBase::Init() {
     const fx::Size internal = fx::InternalRenderSize(width, height, RenderScaleFor(width, height));
 
     const bool built =
-        maskField.Create() && (!motionControls || motionHistory.Create()) &&
+        inputSampler.Create() && maskField.Create() &&
+        (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
@@ -84,6 +85,7 @@ bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
 void FXBase::Clean() {
     mainVariants.Release();
     mainProgram = &shader;
+    inputSampler.Release();
     inputStabilisation.Release();
     maskField.Release();
     motionHistory.Release();

@@ -10,6 +10,7 @@
 #include "framework/MotionHistory.h"
 #include "framework/RenderScalePass.h"
 #include "framework/ShaderAssembly.h"
+#include "sdk/ffglex/FFGLSampler.h"
 #include "sdk/ffglqs/Effect.h"
 #include "sdk/ffglqs/FrameClock.h"
 
@@ -98,6 +99,11 @@ private:
     fx::EffectMemory effectMemory{config};
     fx::RenderScalePass renderScale;
     fx::debris::DebrisStage debris;
+
+    // The host's input is read through it on every unit it is bound to.
+    ffglex::FFGLSampler inputSampler;
+    // The last frame's input had no image at its base level (said once, in the log).
+    bool inputUnreadable = false;
 
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;

@@ -6,6 +6,8 @@
 #include "diagnostics/PassTimer.h"
 #include "framework/FrameGLState.h"
 #include "framework/FrameworkParams.h"
+#include "sdk/ffglex/FFGLLog.h"
+#include "sdk/ffglex/FFGLTextureCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,16 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         !hostFrame->inputTextures[0])
         return FF_FAIL;
     const FFGLTextureStruct& hostTexture = *hostFrame->inputTextures[0];
+    // The module reads the input through a sampler of its own, which overrides every sampling
+    // setting of the host's; only a base level without an image is beyond it.
+    if (!ffglex::HasBaseLevelImage(hostTexture.Handle)) {
+        if (!inputUnreadable)
+            ffglex::FFGLLog("Input texture has no image at its base level: frames fail until it "
+                            "has one");
+        inputUnreadable = true;
+        return FF_FAIL;
+    }
+    inputUnreadable = false;
     // The host's picture; its whole GL state is given back when the frame call returns.
     const fx::FrameGLState glState;
 
@@ -42,7 +54,14 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
         hostTexture.HardwareWidth ? float(hostTexture.Width) / float(hostTexture.HardwareWidth)
                                   : 1.f,
         hostTexture.HardwareHeight ? float(hostTexture.Height) / float(hostTexture.HardwareHeight)
-                                   : 1.f};
+                                   : 1.f,
+        inputSampler.name};
+    const fx::Size picture{static_cast<int>(hostTexture.Width),
+                           static_cast<int>(hostTexture.Height)};
+    // The picture lies texel for texel in the texture's lower-left only where the record says
+    // the allocation holds it.
+    const bool texelsInPlace = hostTexture.Width <= hostTexture.HardwareWidth &&
+                               hostTexture.Height <= hostTexture.HardwareHeight;
 
     // Until the frame-step update below, the passes use the previous frame's step.
     using diagnostics::PassTimer;
@@ -56,9 +75,8 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
                                     ParamValue(fx::params::kMotion, 1.f) > 0.001f;
     stabilisation.motionSens = ParamValue(fx::params::kMotionSens, 0.6f);
     stabilisation.motionDecay = ParamValue(fx::params::kMotionDecay, 0.92f);
-    const fx::FrameInput input = inputStabilisation.Run(
-        frame, hostInput, static_cast<int>(hostTexture.HardwareWidth),
-        static_cast<int>(hostTexture.HardwareHeight), scale, internal, stabilisation);
+    const fx::FrameInput input = inputStabilisation.Run(frame, hostInput, picture, texelsInPlace,
+                                                        scale, internal, stabilisation);
 
     PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
     maskField.Run(frame, input, maskMode, lumaKey,

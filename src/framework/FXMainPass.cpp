@@ -47,7 +47,7 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& g
         SendDefaultUniforms(program);
         SendParams(program);
     }
-    fx::BindTexture(program, "inputTexture", fx::kInputUnit, input.texture);
+    fx::BindTexture(program, "inputTexture", fx::kInputUnit, input.texture, input.sampler);
     program.Set("maxUV", input.maxU, input.maxV);
     program.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
     if (offscreen)

@@ -16,7 +16,7 @@ void DrawPass(const ffglex::FFGLScreenQuad& quad, PassTarget target, ffglex::FFG
     program.Use();
     GLuint unit = 0;
     for (const PassInput& input : inputs)
-        BindTexture(program, input.sampler, unit++, input.texture);
+        BindTexture(program, input.sampler, unit++, input.texture, input.samplerObject);
     setUniforms(program);
     quad.Draw();
 }

@@ -12,10 +12,12 @@
 
 namespace fx {
 
-// A picture a pass reads, with the share of its texture that is visible.
+// A picture a pass reads, with the share of its texture that is visible and the sampler object
+// it is read through (0: the texture's own settings, which only the module's targets have).
 struct FrameInput {
     GLuint texture = 0;
     float maxU = 1.f, maxV = 1.f;
+    GLuint sampler = 0;
 };
 
 // The per-frame values the conductor hands to every stage.
@@ -46,6 +48,7 @@ struct PassTarget {
 struct PassInput {
     const char* sampler;
     GLuint texture;
+    GLuint samplerObject = 0; // 0: the texture's own settings
 };
 
 // One offscreen pass: binds the target with its own viewport, uses the program, binds the

@@ -49,8 +49,8 @@ bool UsesInertiaPrecompute(const Size& internal) {
     return static_cast<double>(internal.width) * internal.height > kInertiaPrecomputePixels;
 }
 
-Size StabilisationSize(int textureWidth, int textureHeight, float scale, const Size& internal) {
-    Size size{std::max(1, textureWidth), std::max(1, textureHeight)};
+Size StabilisationSize(int pictureWidth, int pictureHeight, float scale, const Size& internal) {
+    Size size{std::max(1, pictureWidth), std::max(1, pictureHeight)};
     if (scale < 0.999f) {
         size.width = std::min(size.width, internal.width);
         size.height = std::min(size.height, internal.height);

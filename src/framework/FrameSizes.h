@@ -28,9 +28,9 @@ Size InternalRenderSize(int viewportWidth, int viewportHeight, float scale);
 // Internal sizes above 4,000,000 pixels low-pass the inertia once per frame.
 bool UsesInertiaPrecompute(const Size& internal);
 
-// Size of the stabilised input: the host's allocated input texture, limited to the internal
-// render size while the render scale is below 0.999.
-Size StabilisationSize(int textureWidth, int textureHeight, float scale, const Size& internal);
+// Size of the stabilised input: the host's picture (not the texture it lies in), limited to
+// the internal render size while the render scale is below 0.999.
+Size StabilisationSize(int pictureWidth, int pictureHeight, float scale, const Size& internal);
 
 // Echo and state sizes: the viewport times the scale, each side at least 8, capped at
 // 2,073,600 pixels.

@@ -33,7 +33,7 @@ void InputStabilisation::Release() {
 }
 
 FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& hostInput,
-                                   int textureWidth, int textureHeight, float renderScale,
+                                   const Size& picture, bool texelsInPlace, float renderScale,
                                    const Size& internal,
                                    const InputStabilisationSettings& settings) {
     const bool smoothEdges = settings.edgeSmooth > 0.001f;
@@ -51,7 +51,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     active = true;
     revealActive = settings.revealRequested;
 
-    Size wanted = StabilisationSize(textureWidth, textureHeight, renderScale, internal);
+    Size wanted = StabilisationSize(picture.width, picture.height, renderScale, internal);
     if (wanted != size || !history.member[0].Exists()) {
         history.Release();
         bool created = history.member[0].Create(wanted.width, wanted.height, GL_RGBA8) &&
@@ -77,12 +77,14 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
     const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
-    const bool inputTexels = textureWidth == size.width && textureHeight == size.height;
+    const bool inputTexels = texelsInPlace && picture == size;
     DrawPass(frame.quad,
              withChanges ? PassTarget(changedTargets[1 - history.current]) : history.Next(),
              inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
-             {{"inputTexture", hostInput.texture}, {"prevTex", history.Current().texture}},
+             {{"inputTexture", hostInput.texture, hostInput.sampler},
+              {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
+                 p.Set("maxUV", hostInput.maxU, hostInput.maxV);
                  p.Set("newShare", newShare);
                  p.Set("warm", historyWarm.Warm());
                  p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
@@ -92,7 +94,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
 
     if (withChanges)
         RunRevealTrail(frame, settings);
-    return {history.Current().texture, hostInput.maxU, hostInput.maxV};
+    return {history.Current().texture, 1.f, 1.f};
 }
 
 bool InputStabilisation::CreateChanged() {

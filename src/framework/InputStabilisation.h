@@ -27,9 +27,11 @@ public:
     void Release();
 
     // Returns the frame's current input: the stabilised frame when stabilisation ran, else the
-    // host's. textureWidth and textureHeight are the host texture's allocated size.
-    FrameInput Run(const FrameValues& frame, const FrameInput& hostInput, int textureWidth,
-                   int textureHeight, float renderScale, const Size& internal,
+    // host's. The stabilised frame holds the host's picture alone, whatever the size of the
+    // texture it came in. picture is the host's picture size; texelsInPlace says the host's
+    // texture holds all of it at texel positions (the picture fits in the allocation).
+    FrameInput Run(const FrameValues& frame, const FrameInput& hostInput, const Size& picture,
+                   bool texelsInPlace, float renderScale, const Size& internal,
                    const InputStabilisationSettings& settings);
 
     // The reveal trail's current member; absent until the trail has been created.
@@ -43,7 +45,7 @@ private:
     void RunRevealTrail(const FrameValues& frame, const InputStabilisationSettings& settings);
 
     ffglex::FFGLShader stabiliseProgram;
-    // The stabiliser for an input texture of the stabilisation size: it fetches texels.
+    // The stabiliser for a picture of the stabilisation size: it fetches texels.
     ffglex::FFGLShader stabiliseTexelsProgram;
     ffglex::FFGLShader trailProgram;
     Size size;

@@ -35,7 +35,7 @@ void MaskField::Run(const FrameValues& frame, const FrameInput& input, float mas
                     float lumaKey, float newShare) {
     const float texelX = frame.FieldTexelX();
     const float texelY = frame.FieldTexelY();
-    DrawPass(frame.quad, mask, maskProgram, {{"inputTexture", input.texture}},
+    DrawPass(frame.quad, mask, maskProgram, {{"inputTexture", input.texture, input.sampler}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", input.maxU, input.maxV);
                  p.Set("fieldTexel", texelX, texelY);

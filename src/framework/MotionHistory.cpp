@@ -28,15 +28,16 @@ void MotionHistory::Run(const FrameValues& frame, const FrameInput& input, float
                         float decayParam) {
     const float decay =
         static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.step));
-    DrawPass(frame.quad, history.Next(), program,
-             {{"inputTexture", input.texture}, {"prevTex", history.Current().texture}},
-             [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", input.maxU, input.maxV);
-                 p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-                 p.Set("sens", sens);
-                 p.Set("decay", decay);
-                 p.Set("warm", warm.Warm());
-             });
+    DrawPass(
+        frame.quad, history.Next(), program,
+        {{"inputTexture", input.texture, input.sampler}, {"prevTex", history.Current().texture}},
+        [&](ffglex::FFGLShader& p) {
+            p.Set("maxUV", input.maxU, input.maxV);
+            p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+            p.Set("sens", sens);
+            p.Set("decay", decay);
+            p.Set("warm", warm.Warm());
+        });
     history.Swap();
     warm.Ran();
 }

@@ -23,12 +23,14 @@ enum TextureUnit : GLuint {
 constexpr GLuint kFrameworkUnitCount = 16;
 static_assert(kFrameworkUnitCount <= ffglex::GLStateBackup::kUnits);
 
-// Binds the texture on the unit and points the program's sampler at it. The program must be
-// in use; the unit stays bound until the frame gives its state back.
+// Binds the texture on the unit, read through samplerObject (0: the texture's own settings),
+// and points the program's sampler at it. The program must be in use; the unit stays bound
+// until the frame gives its state back, and a later binding on it sets its own sampler object.
 inline void BindTexture(ffglex::FFGLShader& program, const char* sampler, GLuint unit,
-                        GLuint texture) {
+                        GLuint texture, GLuint samplerObject = 0) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
+    glBindSampler(unit, samplerObject);
     program.Set(sampler, static_cast<int>(unit));
 }
 

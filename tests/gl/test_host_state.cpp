@@ -9,6 +9,8 @@
 #include "support/GLSuiteTest.h"
 #include "support/ModuleFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ struct OddState {
     const char* what;
     std::function<void(const HostObjects&)> set;
     std::function<void()> clear;
+    int samples = 0; // the host's framebuffer is multisampled with this many samples
 };
 
 const OddState kOddStates[] = {
@@ -92,6 +95,18 @@ const OddState kOddStates[] = {
          glDisable(GL_CULL_FACE);
          glFrontFace(GL_CCW);
      }},
+    // Each sample shaded at its own position: the resolved pixel would average shifted
+    // pictures.
+    {"sample shading on a multisampled framebuffer",
+     [](const HostObjects&) {
+         glEnable(GL_SAMPLE_SHADING);
+         glMinSampleShading(1.f);
+     },
+     [] {
+         glDisable(GL_SAMPLE_SHADING);
+         glMinSampleShading(0.f);
+     },
+     4},
     {"polygon mode line", [](const HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
      [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
     // The module's targets are created with no data; from a bound unpack buffer that is an
@@ -171,10 +186,14 @@ protected:
     }
 
     // A whole life of an instance under `odd` (none: a clean host): instantiate, the dancer's
-    // first frames, deinstantiate. The last frame's picture; empty when a call failed.
-    std::vector<float> Life(const Configuration& configuration, const OddState* odd) {
+    // first frames (`frames`, else the clean inputs), deinstantiate. The last frame's picture;
+    // empty when a call failed.
+    std::vector<float>
+    Life(const Configuration& configuration, const OddState* odd,
+         const std::vector<std::unique_ptr<hostkit::HostTexture>>* frames = nullptr) {
+        const auto& pictures = frames ? *frames : inputs;
         hostkit::HostFramebuffer target;
-        EXPECT_TRUE(target.Create(kWidth, kHeight, GL_RGBA8));
+        EXPECT_TRUE(target.Create(kWidth, kHeight, GL_RGBA8, odd ? odd->samples : 0));
         target.Clear(0.f, 0.f, 0.f, 0.f);
         if (odd)
             odd->set(objects);
@@ -185,7 +204,7 @@ protected:
                 ok = host->SetParameter(instance, ParamIndex(name), value) && ok;
             for (int n = 0; n < kFrames; ++n)
                 ok = host->SetTime(instance, n * kFrameTime) &&
-                     host->Process(instance, inputs[static_cast<size_t>(n)].get(), target) && ok;
+                     host->Process(instance, pictures[static_cast<size_t>(n)].get(), target) && ok;
             ok = host->Deinstantiate(instance) && ok;
         }
         if (odd)
@@ -222,9 +241,163 @@ TEST_F(HostState, OddHostStatesDrawWhatACleanHostGetsAndComeBackExactly) {
     }
 }
 
+// How a host may hand its input over: sampled with settings of its own (set on the texture, so
+// no sampler object of the host's stands in), or with the picture in the lower-left of a larger
+// allocation whose rest holds something loud. Each must draw what the clean input of the
+// picture's size draws, with the scopes and render scales whose passes read the input
+// differently.
+struct OddInput {
+    const char* what;
+    int textureWidth, textureHeight; // the allocation; 0 keeps the picture's size
+    std::function<void()> set;       // on the input, bound to GL_TEXTURE_2D
+};
+
+void MipmapsBiasedByThree() {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, 3.f);
+}
+
+const OddInput kOddInputs[] = {
+    {"the GL's default mipmap filter, no mipmaps", 0, 0,
+     [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR); }},
+    {"a linear mipmap filter, no mipmaps", 0, 0,
+     [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR); }},
+    {"mipmaps with a level-of-detail bias of 3", 0, 0, MipmapsBiasedByThree},
+    {"nearest filtering", 0, 0,
+     [] {
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+     }},
+    {"repeating", 0, 0,
+     [] {
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+     }},
+    {"a red border", 0, 0,
+     [] {
+         const GLfloat red[4] = {1.f, 0.f, 0.f, 1.f};
+         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, red);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+     }},
+    {"padded by one texel", kWidth + 1, kHeight + 1, [] {}},
+    {"padded to twice the size", 2 * kWidth, 2 * kHeight, [] {}},
+    {"padded to 256 x 256", 256, 256, [] {}},
+    {"padded, repeating, the default mipmap filter", 2 * kWidth, 2 * kHeight,
+     [] {
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+     }},
+};
+
+const Configuration kInputConfigurations[] = {
+    {"full frame, full size", {{"Scope", 0.f}, {"Render_Scale", 1.f}}},
+    {"full frame, 50 %", {{"Scope", 0.f}, {"Render_Scale", 3.f}}},
+    {"person, full size", {{"Scope", 1.f}, {"Render_Scale", 1.f}}},
+    {"person, 50 %", {{"Scope", 1.f}, {"Render_Scale", 3.f}}},
+};
+
+// The dancer's frames as `odd` hands them over. Outside the picture the allocation is opaque
+// magenta, which any read beyond the picture would show.
+std::vector<std::unique_ptr<hostkit::HostTexture>> OddFrames(const OddInput& odd) {
+    std::vector<std::unique_ptr<hostkit::HostTexture>> frames;
+    for (int n = 0; n < kFrames; ++n) {
+        const hostkit::Image picture = hostkit::DancerFrame(kWidth, kHeight, n * kFrameTime);
+        hostkit::Image allocation;
+        allocation.width = odd.textureWidth ? odd.textureWidth : kWidth;
+        allocation.height = odd.textureHeight ? odd.textureHeight : kHeight;
+        allocation.rgba.resize(static_cast<size_t>(allocation.width) * allocation.height * 4);
+        for (int y = 0; y < allocation.height; ++y)
+            for (int x = 0; x < allocation.width; ++x) {
+                uint8_t* texel =
+                    &allocation.rgba[(static_cast<size_t>(y) * allocation.width + x) * 4];
+                if (x < kWidth && y < kHeight) {
+                    const uint8_t* source =
+                        &picture.rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+                    std::copy(source, source + 4, texel);
+                } else {
+                    const uint8_t magenta[4] = {255, 0, 255, 255};
+                    std::copy(magenta, magenta + 4, texel);
+                }
+            }
+        auto texture = std::make_unique<hostkit::HostTexture>();
+        EXPECT_TRUE(texture->Create(allocation));
+        // The record names the picture inside the allocation.
+        texture->width = kWidth;
+        texture->height = kHeight;
+        glBindTexture(GL_TEXTURE_2D, texture->handle);
+        odd.set();
+        glBindTexture(GL_TEXTURE_2D, 0);
+        frames.push_back(std::move(texture));
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return frames;
+}
+
+// The module samples the host's input with settings of its own, and reads only the picture,
+// whatever the host left on the texture and however large the allocation. 8-bit storage
+// explains a step of 1/255 where a padded input's coordinates round differently.
+TEST_F(HostState, OddInputsDrawWhatTheCleanInputDraws) {
+    for (const Configuration& configuration : kInputConfigurations) {
+        SCOPED_TRACE(configuration.what);
+        const std::vector<float> clean = Life(configuration, nullptr);
+        ASSERT_FALSE(clean.empty());
+        for (const OddInput& odd : kOddInputs) {
+            SCOPED_TRACE(odd.what);
+            const auto frames = OddFrames(odd);
+            const std::vector<float> got = Life(configuration, nullptr, &frames);
+            ASSERT_EQ(got.size(), clean.size()) << "a call failed";
+            int differing = 0;
+            float largest = 0.f;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const float step = std::fabs(got[i] - clean[i]) * 255.f;
+                differing += step > 1.01f;
+                largest = std::max(largest, step);
+            }
+            EXPECT_EQ(differing, 0)
+                << "of " << got.size() << " channels, up to " << largest << " / 255";
+            for (const std::string& violation : host->Violations())
+                ADD_FAILURE() << violation;
+            host->ClearViolations();
+        }
+    }
+}
+
+// Without an image at its base level an input cannot be read with any sampler: the frame fails
+// and says so once, the host's framebuffer keeps its picture, and the next readable input draws.
+TEST_F(HostState, InputWithoutAnImageAtItsBaseLevelFailsTheFrame) {
+    hostkit::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(kWidth, kHeight, GL_RGBA8));
+    target.Clear(0.25f, 0.5f, 0.75f, 1.f);
+    void* instance = host->Instantiate(kWidth, kHeight);
+    ASSERT_NE(instance, nullptr);
+    const OddInput baseLevelOne{"base level 1 without an image", 0, 0,
+                                [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1); }};
+    const auto frames = OddFrames(baseLevelOne);
+
+    testing::internal::CaptureStdout();
+    for (const auto& frame : frames)
+        EXPECT_FALSE(host->Process(instance, frame.get(), target));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("base level"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+    const std::vector<float> kept = target.ReadFloat();
+    for (size_t i = 0; i < kept.size(); i += 4)
+        ASSERT_NEAR(kept[i + 2], 0.75f, 1e-2) << "pixel " << i / 4;
+    for (const std::string& violation : host->Violations())
+        ADD_FAILURE() << violation;
+    host->ClearViolations();
+
+    EXPECT_TRUE(host->Process(instance, inputs[0].get(), target));
+    EXPECT_TRUE(host->Deinstantiate(instance));
+}
+
 // Without GL 4.5's target query the input check cannot tell a 2D texture from another kind
 // without a bind that GL may refuse, and the refusal's error could not be told from the host's
-// pending one: there every live texture counts, and the host's error stays pending.
+// pending one: there every live texture counts, and the host's error stays pending. The
+// base-level check binds the texture there.
 class TextureCheckWithoutTargetQuery : public testing_support::GLSuiteTest {
 protected:
     void SetUp() override {
@@ -274,9 +447,26 @@ TEST_F(TextureCheckWithoutTargetQuery, KeepsTheHostsPendingErrorAndRaisesNone) {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(static_cast<GLuint>(bound), flat);
     }
+
+    // The base-level check reads through a binding of its own there, and gives the host's back.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint baseLevelOne = 0;
+    glGenTextures(1, &baseLevelOne);
+    glBindTexture(GL_TEXTURE_2D, baseLevelOne);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1);
+    glBindTexture(GL_TEXTURE_2D, flat);
+    EXPECT_TRUE(ffglex::HasBaseLevelImage(flat));
+    EXPECT_FALSE(ffglex::HasBaseLevelImage(baseLevelOne));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), flat);
+
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &flat);
     glDeleteTextures(1, &volume);
+    glDeleteTextures(1, &baseLevelOne);
 }
 
 } // namespace

@@ -149,6 +149,7 @@ TEST_P(StabilisationEquivalence, MatchesTheStraightforwardPassesOverAMovingFigur
     for (int frameIndex = 1; frameIndex <= 60; ++frameIndex) {
         picture.Upload(hostkit::DancerFrame(inputWidth, inputHeight, frameIndex * step));
         const auto stabiliseUniforms = [&](ffglex::FFGLShader& p) {
+            p.Set("maxUV", 1.f, 1.f); // the whole texture is the picture
             p.Set("newShare", 0.35f);
             p.Set("warm", frameIndex > 1 ? 1.f : 0.f);
             p.Set("changeThreshold", changeThreshold);

@@ -70,9 +70,10 @@ TEST(FrameSizes, EdgeSmoothingShareIsNormalisedTo60Fps) {
 
 namespace {
 
-TEST(FrameSizes, StabilisationSizeFollowsTheInputTexture) {
-    EXPECT_EQ(fx::StabilisationSize(1920, 1088, 1.0f, {1920, 1080}), (fx::Size{1920, 1088}));
-    EXPECT_EQ(fx::StabilisationSize(1920, 1088, 0.75f, {1440, 810}), (fx::Size{1440, 810}));
+// The picture, not the texture it lies in: a 1920 x 1080 picture in a 1920 x 1088 texture.
+TEST(FrameSizes, StabilisationSizeFollowsTheInputPicture) {
+    EXPECT_EQ(fx::StabilisationSize(1920, 1080, 1.0f, {1920, 1080}), (fx::Size{1920, 1080}));
+    EXPECT_EQ(fx::StabilisationSize(1920, 1080, 0.75f, {1440, 810}), (fx::Size{1440, 810}));
     EXPECT_EQ(fx::StabilisationSize(0, 0, 1.0f, {16, 16}), (fx::Size{1, 1}));
     EXPECT_EQ(fx::StabilisationSize(640, 360, 0.5f, {960, 540}), (fx::Size{640, 360}));
 }

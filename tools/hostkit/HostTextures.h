@@ -40,7 +40,9 @@ public:
     HostFramebuffer& operator=(const HostFramebuffer&) = delete;
     ~HostFramebuffer();
 
-    bool Create(int width, int height, GLenum internalFormat = GL_RGBA8);
+    // With samples above 1 the framebuffer is multisampled (a renderbuffer, no texture); reads
+    // resolve it first.
+    bool Create(int width, int height, GLenum internalFormat = GL_RGBA8, int samples = 0);
     void Clear(float r, float g, float b, float a);
     void Release();
     // Bottom row first; channels 0..1 (RGBA8 targets read back as n / 255).
@@ -49,7 +51,13 @@ public:
 
     GLuint fbo = 0;
     GLuint texture = 0;
+    GLuint renderbuffer = 0; // the multisampled colour
     int width = 0, height = 0;
+
+private:
+    // The framebuffer to read from: fbo itself, or a single-sampled copy of a multisampled one.
+    void ReadInto(GLenum type, void* pixels) const;
+    GLenum internalFormat = GL_RGBA8;
 };
 
 } // namespace hostkit

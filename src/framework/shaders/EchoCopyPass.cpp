@@ -7,7 +7,7 @@ uniform vec2 maxUV;
 
 void main()
 {
-    fragColor = texture(inputTexture, uv * maxUV);
+    fragColor = fxInputAt(inputTexture, uv, maxUV);
 }
 )GLSL";
 

@@ -6,13 +6,16 @@ const char kInputTexelsDefine[] = "#define FX_INPUT_TEXELS 1\n";
 
 // Only alpha is smoothed; colour comes from this frame where it is visible and from the
 // previous frame where the alpha has just vanished, so a fading edge keeps its colour.
-// The target has the size of the previous frame, and with FX_INPUT_TEXELS of the input too, so
-// those reads land on texel centres and fetch the texel instead of filtering.
+// The target holds the host's picture alone: without FX_INPUT_TEXELS it samples the visible
+// share of the host's texture (maxUV); with it the picture has the target's size in the
+// texture's lower-left, and each texel is fetched. The previous frame has the target's size, so
+// its reads fetch too.
 // Attachment 1, drawn while the reveal trail runs: 1 where this pixel changed by at least
 // changeThreshold since the previous frame, measured on both frames as the 8-bit target stores
 // them, so the trail counts a neighbourhood's changes with one fetch per neighbour.
 const char kInputStabiliseFS[] = R"GLSL(uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
+uniform vec2 maxUV;
 uniform float newShare;
 uniform float warm;
 uniform float changeThreshold;
@@ -25,7 +28,7 @@ void main()
 #ifdef FX_INPUT_TEXELS
     vec4 c = texelFetch(inputTexture, texel, 0);
 #else
-    vec4 c = texture(inputTexture, uv);
+    vec4 c = fxInputAt(inputTexture, uv, maxUV);
 #endif
     vec4 p = texelFetch(prevTex, texel, 0);
     float k = fxStabiliseShare(newShare, abs(c.a - p.a), 0.1, 0.45);

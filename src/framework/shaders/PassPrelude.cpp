@@ -12,16 +12,22 @@ layout(location = 0) out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 fxStraight(vec4 c) { return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0); }
 
-// Tap i of four, a quarter field texel around p, read from the host's input. Taps stay half an
-// input texel inside the visible picture so bilinear filtering never blends in the unused part
-// of a larger texture.
+// The input at picture coordinate p (0 .. 1 over the visible picture). Reads stay half an input
+// texel inside the visible picture so bilinear filtering never blends in the unused part of a
+// larger texture.
+vec4 fxInputAt(sampler2D tex, vec2 p, vec2 maxUV)
+{
+    vec2 halfTexel = 0.5 / vec2(textureSize(tex, 0));
+    vec2 hi = max(maxUV - halfTexel, halfTexel);
+    return texture(tex, clamp(clamp(p, 0.0, 1.0) * maxUV, halfTexel, hi));
+}
+
+// Tap i of four, a quarter field texel around p, read from the input.
 vec4 fxInputTap(sampler2D tex, vec2 p, vec2 fieldTexel, vec2 maxUV, int i)
 {
     vec2 o = fieldTexel * 0.25;
-    vec2 halfTexel = 0.5 / vec2(textureSize(tex, 0));
-    vec2 hi = max(maxUV - halfTexel, halfTexel);
     vec2 taps[4] = vec2[4](vec2(-o.x, -o.y), vec2(o.x, -o.y), vec2(-o.x, o.y), vec2(o.x, o.y));
-    return texture(tex, clamp(clamp(p + taps[i], 0.0, 1.0) * maxUV, halfTexel, hi));
+    return fxInputAt(tex, p + taps[i], maxUV);
 }
 
 // What a pass writes into a target it reads again next frame. A component that is not finite

@@ -56,7 +56,8 @@ void main() {
 #endif
 #if FX_MOTION_REVEAL
     if (Motion_Mode > 0.5 && Motion > 0.001) {
-        // The trail covers the whole input texture, so it takes the input's coordinate.
+        // The trail covers the stabilised picture, as the current input does, so it takes the
+        // input's coordinate.
         float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
         composed = true;

@@ -8,4 +8,9 @@ namespace ffglex {
 // target query (GL 4.5 or ARB_direct_state_access) every live texture counts as 2D.
 bool IsLive2DTexture(GLuint name);
 
+// True when the live 2D texture name holds an image at its base level, the level a sampler
+// without mipmaps reads: without one the texture reads as nothing whatever the sampler. Leaves
+// the bindings as they were and raises no GL error.
+bool HasBaseLevelImage(GLuint name);
+
 } // namespace ffglex

@@ -6,8 +6,11 @@ namespace ffglex {
 
 namespace {
 // Off for the module: blending, culling, depth and stencil tests, scissor, logic op, rasterizer
-// discard, polygon offset and smoothing, the multisample coverage controls, sRGB encoding,
-// dithering and user clip planes (the module's vertex shaders write no clip distances).
+// discard, polygon offset and smoothing, multisample rasterisation with its coverage controls
+// and per-sample shading (which would shade a multisampled framebuffer's samples at their own
+// positions, so its pixels would average shifted pictures), sRGB encoding, dithering and user
+// clip planes (the module's vertex shaders write no clip distances). The minimum sample shading
+// value only acts while sample shading is on, so it is left as the host set it.
 const GLenum kCapabilities[GLStateBackup::kCapabilityCount] = {
     GL_BLEND,
     GL_CULL_FACE,
@@ -22,6 +25,8 @@ const GLenum kCapabilities[GLStateBackup::kCapabilityCount] = {
     GL_SAMPLE_ALPHA_TO_ONE,
     GL_SAMPLE_COVERAGE,
     GL_SAMPLE_MASK,
+    GL_MULTISAMPLE,
+    GL_SAMPLE_SHADING,
     GL_FRAMEBUFFER_SRGB,
     GL_DITHER,
     GL_CLIP_DISTANCE0,

@@ -15,7 +15,7 @@ public:
     static constexpr int kDrawBuffers = 8;
     // Capabilities that change what a full-screen draw or a clear writes; all are off while the
     // module works.
-    static constexpr int kCapabilityCount = 23;
+    static constexpr int kCapabilityCount = 25;
 
     GLStateBackup();
     ~GLStateBackup();
