@@ -1,4 +1,4 @@
-#include "diagnostics/LineWriter.h"
+#include "sdk/ffglex/LineWriter.h"
 
 #include "platform/Platform.h"
 
@@ -6,123 +6,116 @@
 #include <list>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-namespace diagnostics {
+namespace ffglex {
 
 namespace {
 
 using Sink = LineWriter::Sink;
 
-struct Line {
+// One piece of work: a job when `job` is set, else text for the file at path, else a log line
+// for the standard streams.
+struct Work {
     std::string path;
     std::string text;
+    std::function<void()> job;
+    bool alsoToError = false;
 };
 
 struct WriterState {
     std::mutex lock;
-    std::condition_variable wake; // a line arrived, or the thread is asked to stop
+    std::condition_variable wake; // work arrived
     std::condition_variable idle; // the queue ran empty
-    std::list<Line> queue;        // holds no memory while empty
-    bool writing = false;
-    bool stopping = false;
-    int users = 0;
+    std::list<Work> queue;        // holds no memory while empty
+    bool working = false;
+    bool running = false;
     Sink sink;
-    std::thread thread;
 };
 
-// Never destroyed: a std::thread destroyed at exit while it still runs would end the process.
-// It lives in the module's static storage, not on the heap, so that once the thread has stopped
-// nothing of it outlives a host unloading the module.
+// Never destroyed: the thread may still wait on it while the process exits. It lives in the
+// module's static storage, not on the heap, so that nothing of it outlives an unload.
 WriterState& state() {
     alignas(WriterState) static unsigned char storage[sizeof(WriterState)];
     static WriterState* writer = new (storage) WriterState;
     return *writer;
 }
 
-void run() {
+void perform(const Work& work, const Sink& sink) {
+    if (work.job) {
+        work.job();
+    } else if (work.path.empty()) {
+        platform::writeStandardStream(platform::StandardStream::Output, work.text);
+        if (work.alsoToError)
+            platform::writeStandardStream(platform::StandardStream::Error, work.text);
+    } else if (sink) {
+        sink(work.path, work.text);
+    } else {
+        platform::appendToFile(work.path, work.text);
+    }
+}
+
+void run(void*) {
     WriterState& s = state();
     std::unique_lock<std::mutex> guard(s.lock);
     for (;;) {
-        s.wake.wait(guard, [&s] { return !s.queue.empty() || s.stopping; });
-        // Asked to stop: the lines already queued are written first.
-        if (s.queue.empty())
-            break;
-        Line line = std::move(s.queue.front());
+        if (!s.wake.wait_for(guard, LineWriter::kLinger, [&s] { return !s.queue.empty(); })) {
+            // Idle: the thread ends, and the next post starts another.
+            s.running = false;
+            return;
+        }
+        Work work = std::move(s.queue.front());
         s.queue.pop_front();
         Sink sink = s.sink;
-        s.writing = true;
+        s.working = true;
         guard.unlock();
-        if (sink)
-            sink(line.path, line.text);
-        else
-            platform::appendToFile(line.path, line.text);
+        perform(work, sink);
+        // The job's captures go before the lock is taken again.
+        work = Work{};
         guard.lock();
-        s.writing = false;
+        s.working = false;
         if (s.queue.empty())
             s.idle.notify_all();
     }
 }
 
-// The caller holds the lock. False when the system has no thread to give.
-bool startThread(WriterState& s) {
-    try {
-        s.thread = std::thread(run);
-        return true;
-    } catch (const std::system_error&) {
+bool enqueue(Work work) {
+    WriterState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.queue.size() >= LineWriter::kQueueCapacity)
         return false;
+    if (!s.running) {
+        if (!platform::startModuleThread(run, nullptr))
+            return false;
+        s.running = true;
     }
+    s.queue.push_back(std::move(work));
+    s.wake.notify_one();
+    return true;
 }
 
 } // namespace
 
-void LineWriter::Attach() {
-    WriterState& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    ++s.users;
-}
-
-void LineWriter::Detach() {
-    WriterState& s = state();
-    std::unique_lock<std::mutex> guard(s.lock);
-    if (s.users > 0)
-        --s.users;
-    // A detach already joining finishes the job.
-    if (s.users > 0 || s.stopping || !s.thread.joinable())
-        return;
-    s.stopping = true;
-    s.wake.notify_all();
-    std::thread finishing = std::move(s.thread);
-    guard.unlock();
-    finishing.join();
-    guard.lock();
-    s.stopping = false;
-    // A user that came meanwhile finds its lines written by a new thread.
-    if (s.users > 0 && !s.queue.empty() && !startThread(s))
-        s.queue.clear();
-}
-
 bool LineWriter::Post(std::string path, std::string text) {
-    WriterState& s = state();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.users == 0 || s.queue.size() >= kQueueCapacity)
+    if (path.empty())
         return false;
-    s.queue.push_back({std::move(path), std::move(text)});
-    // While a detach joins the old thread, the line waits for the thread it starts.
-    if (!s.thread.joinable() && !s.stopping && !startThread(s)) {
-        s.queue.pop_back();
+    return enqueue(Work{std::move(path), std::move(text), {}, false});
+}
+
+bool LineWriter::PostOutput(std::string line, bool alsoToError) {
+    return enqueue(Work{{}, std::move(line), {}, alsoToError});
+}
+
+bool LineWriter::PostJob(std::function<void()> job) {
+    if (!job)
         return false;
-    }
-    s.wake.notify_one();
-    return true;
+    return enqueue(Work{{}, {}, std::move(job), false});
 }
 
 bool LineWriter::Flush(std::chrono::milliseconds timeout) {
     WriterState& s = state();
     std::unique_lock<std::mutex> guard(s.lock);
-    return s.idle.wait_for(guard, timeout, [&s] { return s.queue.empty() && !s.writing; });
+    return s.idle.wait_for(guard, timeout, [&s] { return s.queue.empty() && !s.working; });
 }
 
 void LineWriter::SetSink(Sink sink) {
@@ -134,7 +127,7 @@ void LineWriter::SetSink(Sink sink) {
 bool LineWriter::Running() {
     WriterState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
-    return s.thread.joinable();
+    return s.running;
 }
 
-} // namespace diagnostics
+} // namespace ffglex

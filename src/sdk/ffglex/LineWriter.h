@@ -1,36 +1,40 @@
 #pragma once
-// Appends text to files on a thread of its own, so that a frame never waits on a disk that
-// stalls (a full disk, a network folder). The queue is bounded: when it is full the line is
-// dropped rather than waited for. The thread starts with the first line posted and is stopped
-// and joined when its last user lets go, always from an ordinary call on the host's thread,
-// never from a static destructor or while the module unloads.
+// Does the module's slow work on a thread of its own, so that a frame never waits on a disk
+// that stalls (a full disk, a network folder) or a stream nobody reads: appending lines to
+// files, log lines to the standard streams, and short jobs such as probing folders. The queue
+// is bounded: when it is full the work is dropped rather than waited for. The thread starts
+// with the first piece of work and ends by itself once it has been idle for kLinger; it holds
+// a reference to the module while it runs (a linger longer than the performance log's 3 s
+// marker scan keeps one thread over a show), so a host that unloads the module without a
+// goodbye never leaves it running in unmapped code, and nobody ever has to join it.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 
-namespace diagnostics {
+namespace ffglex {
 
 class LineWriter {
 public:
     static constexpr std::size_t kQueueCapacity = 32;
-    // Where queued text goes: appended to the file at path, true when it was written.
+    static constexpr std::chrono::milliseconds kLinger{4000};
+    // Where queued file text goes: appended to the file at path, true when it was written.
     using Sink = std::function<bool(const std::string& path, const std::string& text)>;
 
-    // A user may post lines from now on.
-    static void Attach();
-    // The last user to let go stops the thread once the queued lines are written, and joins
-    // it.
-    static void Detach();
     // Queues text for appending to the file at path. False, and the text is dropped, when the
-    // queue is full or nobody is attached.
+    // queue is full or no thread can be had.
     static bool Post(std::string path, std::string text);
-    // Waits until every queued line has gone to the sink, at most `timeout`; false on timeout.
+    // Queues one log line for the standard output, and for standard error where the system
+    // has no debugger channel; a stream that cannot take it at once drops it.
+    static bool PostOutput(std::string line, bool alsoToError);
+    // Queues a job; false, and it never runs, as for Post.
+    static bool PostJob(std::function<void()> job);
+    // Waits until every queued piece of work is done, at most `timeout`; false on timeout.
     static bool Flush(std::chrono::milliseconds timeout);
-    // Sends lines somewhere else than the files, for tests; an empty sink restores the files.
+    // Sends file text somewhere else than the files, for tests; an empty sink restores them.
     static void SetSink(Sink sink);
     // Whether the thread exists.
     static bool Running();
 };
 
-} // namespace diagnostics
+} // namespace ffglex
