@@ -268,7 +268,8 @@ TEST_F(PerfLogTest, AStalledMarkerFolderHoldsNoFrame) {
         Frame(log, k, 64, 36, 1.f);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     }
-    EXPECT_LT(slowest, std::chrono::milliseconds(500));
+    EXPECT_LT(slowest, std::chrono::milliseconds(500))
+        << std::chrono::duration<double, std::milli>(slowest).count() << " ms";
     ASSERT_TRUE(ffglex::LineWriter::Flush(std::chrono::seconds(10)));
     EXPECT_GE(probes.load(), 1);
     Frame(log, k, 64, 36, 1.f);

@@ -102,7 +102,7 @@ TEST(LineWriter, StalledSinkNeverBlocksAPostAndAFullQueueDropsTheLine) {
 TEST(LineWriter, ThreadStartsOnDemandAndEndsWhenIdle) {
     testing_support::TemporaryFolder folder;
     const std::string path = (folder.path / "lines.txt").string();
-    EXPECT_FALSE(LineWriter::Running()); // nothing posted yet
+    ASSERT_TRUE(EndsWhenIdle()); // a thread an earlier test started goes first
     ASSERT_TRUE(LineWriter::Post(path, "first\n"));
     EXPECT_TRUE(LineWriter::Running());
     bool ran = false;

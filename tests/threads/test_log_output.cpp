@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "HostTextures.h"
 #include "Module.h"
+#include "ModuleMapping.h"
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
@@ -33,6 +34,9 @@ protected:
             context = hostkit::GLContext::Create(&error);
             ASSERT_TRUE(context) << error;
         }
+        // A fresh load: a module an earlier test left to its writer would still hold back the
+        // lines that test wrote.
+        ASSERT_TRUE(testing_support::WaitUntilUnmapped(testing_support::ShippedModulePath()));
         module = hostkit::Module::Load(testing_support::ShippedModulePath(), &error);
         ASSERT_TRUE(module) << error;
         host = std::make_unique<hostkit::Host>(*module);

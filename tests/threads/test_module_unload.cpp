@@ -4,7 +4,7 @@
 #include "Host.h"
 #include "HostTextures.h"
 #include "Module.h"
-#include "sdk/ffglex/LineWriter.h"
+#include "ModuleMapping.h"
 #include "support/ModuleFixture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,15 +30,6 @@ std::vector<pid_t> Threads() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         threads.push_back(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
     return threads;
-}
-
-bool Mapped(const std::string& path) {
-    const std::string name = std::filesystem::canonical(path).string();
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(name) != std::string::npos)
-            return true;
-    return false;
 }
 
 void Ignore(int) {}
@@ -59,7 +49,8 @@ TEST(ModuleUnload, NoThreadOutlivesAModuleUnloadedWithoutDeinstantiation) {
     hostkit::HostFramebuffer output;
     ASSERT_TRUE(output.Create(32, 18));
     const std::string path = testing_support::ShippedModulePath();
-    ASSERT_FALSE(Mapped(path));
+    // A load by an earlier test in this process goes first.
+    ASSERT_TRUE(testing_support::WaitUntilUnmapped(path));
     const size_t before = Threads().size();
 
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -83,11 +74,11 @@ TEST(ModuleUnload, NoThreadOutlivesAModuleUnloadedWithoutDeinstantiation) {
     std::cout << "threads of the module left at the last unload: " << leftAtUnload << "\n";
 
     // Each writer ends once idle and lets the module go with it.
-    const auto deadline = Clock::now() + ffglex::LineWriter::kLinger + std::chrono::seconds(15);
-    while ((Threads().size() > before || Mapped(path)) && Clock::now() < deadline)
+    EXPECT_TRUE(testing_support::WaitUntilUnmapped(path));
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Threads().size() > before && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Threads().size(), before);
-    EXPECT_FALSE(Mapped(path));
 
     // A wake-up of every thread left: none may run into unmapped code.
     struct sigaction action {};
