@@ -50,7 +50,7 @@ public:
     // Last in the render call, with the host viewport read at its start and the render scale:
     // stamps the GPU end, adds the CPU time and writes the line when it is due.
     void EndFrame(int viewportWidth, int viewportHeight, float scale);
-    // At GL teardown, on the context that made the queries; also lets go of the line writer.
+    // At GL teardown, on the context that made the queries.
     void Release();
 
     bool LoggingOn() const { return loggingOn; }
