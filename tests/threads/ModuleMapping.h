@@ -4,6 +4,7 @@
 #include "sdk/ffglex/LineWriter.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,25 @@ inline bool WaitUntilUnmapped(const std::string& path) {
     while (Mapped(path) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return !Mapped(path);
+}
+
+// The threads of this process.
+inline size_t ThreadCount() {
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task");
+         it != std::filesystem::directory_iterator(); ++it)
+        ++count;
+    return count;
+}
+
+// True once no more than `count` threads are left, waiting at most for a writer's linger and a
+// margin: a test ends with no thread of the module running.
+inline bool WaitForThreads(size_t count) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + ffglex::LineWriter::kLinger + std::chrono::seconds(15);
+    while (ThreadCount() > count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ThreadCount() <= count;
 }
 
 } // namespace testing_support

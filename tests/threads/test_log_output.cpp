@@ -37,6 +37,7 @@ protected:
         // A fresh load: a module an earlier test left to its writer would still hold back the
         // lines that test wrote.
         ASSERT_TRUE(testing_support::WaitUntilUnmapped(testing_support::ShippedModulePath()));
+        threadsBefore = testing_support::ThreadCount();
         module = hostkit::Module::Load(testing_support::ShippedModulePath(), &error);
         ASSERT_TRUE(module) << error;
         host = std::make_unique<hostkit::Host>(*module);
@@ -54,6 +55,8 @@ protected:
         EXPECT_TRUE(host->Deinitialise());
         host.reset();
         module.reset();
+        // The writer ends once idle: the test ends with no thread of the module left.
+        EXPECT_TRUE(testing_support::WaitForThreads(threadsBefore));
     }
 
     // One refused frame; plugMain straight, as the calls may come from any thread.
@@ -67,6 +70,7 @@ protected:
     std::unique_ptr<hostkit::Host> host;
     hostkit::HostFramebuffer output;
     void* instance = nullptr;
+    size_t threadsBefore = 0;
 };
 
 // Standard output and error both lead into a pipe that is full and that nobody reads, as for

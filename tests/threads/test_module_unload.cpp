@@ -74,11 +74,12 @@ TEST(ModuleUnload, NoThreadOutlivesAModuleUnloadedWithoutDeinstantiation) {
     std::cout << "threads of the module left at the last unload: " << leftAtUnload << "\n";
 
     // Each writer ends once idle and lets the module go with it.
-    EXPECT_TRUE(testing_support::WaitUntilUnmapped(path));
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (Threads().size() > before && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(testing_support::WaitForThreads(before));
     EXPECT_EQ(Threads().size(), before);
+#ifndef __SANITIZE_THREAD__
+    // Under ThreadSanitizer the module stays mapped after its last dlclose, writer or not.
+    EXPECT_TRUE(testing_support::WaitUntilUnmapped(path));
+#endif
 
     // A wake-up of every thread left: none may run into unmapped code.
     struct sigaction action {};

@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "HostTextures.h"
 #include "Module.h"
+#include "ModuleMapping.h"
 #include "support/ModuleFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,18 @@ TEST(ParamRace, ValuesSetFromAUIThreadWhileFramesRun) {
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
     ASSERT_TRUE(context) << error;
+    const size_t threadsBefore = testing_support::ThreadCount(); // the driver's included
     std::unique_ptr<hostkit::Module> module =
         hostkit::Module::Load(testing_support::ShippedModulePath(), &error);
     ASSERT_TRUE(module) << error;
-    hostkit::Host host(*module);
-    const std::vector<hostkit::ParamInfo> params = host.Parameters();
+    auto host = std::make_unique<hostkit::Host>(*module);
+    const std::vector<hostkit::ParamInfo> params = host->Parameters();
     ASSERT_FALSE(params.empty());
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(testing_support::SolidImage(48, 27, 0.9f, 0.5f, 0.1f, 1.f)));
     hostkit::HostFramebuffer output;
     ASSERT_TRUE(output.Create(48, 27));
-    void* instance = host.Instantiate(48, 27);
+    void* instance = host->Instantiate(48, 27);
     ASSERT_NE(instance, nullptr);
 
     // Two values per parameter that differ in every byte; a read may only ever see one of them.
@@ -54,17 +56,21 @@ TEST(ParamRace, ValuesSetFromAUIThreadWhileFramesRun) {
         }
     });
     for (int frame = 0; frame < 40; ++frame) {
-        ASSERT_TRUE(host.SetTime(instance, frame / 60.0));
-        ASSERT_TRUE(host.Process(instance, &input, output));
+        ASSERT_TRUE(host->SetTime(instance, frame / 60.0));
+        ASSERT_TRUE(host->Process(instance, &input, output));
     }
     stop = true;
     ui.join();
     EXPECT_GT(sets.load(), 0);
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_TRUE(host.Deinstantiate(instance));
+    EXPECT_TRUE(host->Deinstantiate(instance));
     input.Release();
     output.Release();
-    EXPECT_TRUE(host.Deinitialise());
+    EXPECT_TRUE(host->Deinitialise());
+    host.reset();
+    module.reset();
+    // The writer ends once idle: the test ends with no thread of the module left.
+    EXPECT_TRUE(testing_support::WaitForThreads(threadsBefore));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "HostTextures.h"
 #include "LiveGLObjects.h"
 #include "Module.h"
+#include "ModuleMapping.h"
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
@@ -53,6 +54,7 @@ protected:
             ASSERT_TRUE(side.output.Create(kWidth, kHeight));
         }
         std::string error;
+        threadsBefore = testing_support::ThreadCount();
         module = hostkit::Module::Load(testing_support::ShippedModulePath(), &error);
         ASSERT_TRUE(module) << error;
         host = std::make_unique<hostkit::Host>(*module);
@@ -67,6 +69,8 @@ protected:
         EXPECT_TRUE(host->Deinitialise());
         host.reset();
         module.reset();
+        // The module's writer ends once idle: the test ends with no thread of it left.
+        EXPECT_TRUE(testing_support::WaitForThreads(threadsBefore));
     }
 
     void On(int c) { ASSERT_TRUE(sides[c].context->MakeCurrent()); }
@@ -92,6 +96,7 @@ protected:
     HostSide sides[2];
     std::unique_ptr<hostkit::Module> module;
     std::unique_ptr<hostkit::Host> host;
+    size_t threadsBefore = 0;
 };
 
 TEST_F(WrongContextTest, CallsThatTouchGLAreRefusedOnAnotherContext) {
