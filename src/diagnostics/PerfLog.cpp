@@ -1,29 +1,74 @@
 #include "diagnostics/PerfLog.h"
 
-#include "diagnostics/LineWriter.h"
 #include "platform/Platform.h"
 #include "sdk/FFGLPluginInfo.h"
+#include "sdk/ffglex/LineWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace diagnostics {
 
 namespace {
 
 // Shared by every instance of the process: one marker scan serves them all, so the folders
-// are probed at most once per check interval whatever the instance count. The lock guards the
-// record; the probing itself runs outside it, so another thread's frame never waits on a
-// folder and keeps the last result meanwhile.
+// are probed at most once per check interval whatever the instance count. The probing runs on
+// the scan runner (the line writer's thread), never in a frame: a folder that stalls (a network
+// home) holds up no frame, which keeps the last result meanwhile. The lock guards the record,
+// never the probing.
 struct SharedScan {
     PerfScanResult result;
     double nextScan = -std::numeric_limits<double>::infinity();
+    bool inFlight = false;
+    uint64_t generation = 0; // a reset makes a scan still running land nowhere
     std::vector<std::string> candidates;
+    PerfLog::ScanRunner runner;
+    std::function<bool(const std::string&)> probe;
 };
 std::mutex s_scanLock;
-SharedScan s_scan;
+
+// Never destroyed: a scan on the writer's thread may still land while the process exits.
+SharedScan& sharedScan() {
+    alignas(SharedScan) static unsigned char storage[sizeof(SharedScan)];
+    static SharedScan* scan = new (storage) SharedScan;
+    return *scan;
+}
+
+bool probePath(const std::string& path) {
+    std::function<bool(const std::string&)> probe;
+    {
+        std::lock_guard<std::mutex> guard(s_scanLock);
+        probe = sharedScan().probe;
+    }
+    return probe ? probe(path) : platform::pathExists(path);
+}
+
+// One scan, on the runner's thread.
+void RunScan(uint64_t generation) {
+    std::vector<std::string> candidates;
+    {
+        std::lock_guard<std::mutex> guard(s_scanLock);
+        candidates = sharedScan().candidates;
+    }
+    // Built once; an empty list is tried again on the next scan.
+    const bool building = candidates.empty();
+    if (building)
+        candidates = PerfLogCandidateFolders();
+    PerfScanResult scan =
+        ScanForPerfMarker(platform::environmentVariable("FX_PERF", nullptr), candidates);
+    std::lock_guard<std::mutex> guard(s_scanLock);
+    SharedScan& shared = sharedScan();
+    if (shared.generation != generation)
+        return;
+    shared.result = std::move(scan);
+    shared.inFlight = false;
+    if (building)
+        shared.candidates = std::move(candidates);
+}
 
 // The registered name, which need not be terminated within its 16 characters.
 std::string PluginName() {
@@ -46,7 +91,7 @@ std::vector<std::string> PerfLogCandidateFolders() {
 
 PerfScanResult ScanForPerfMarker(bool perfVariableSet, const std::vector<std::string>& candidates) {
     for (const std::string& folder : candidates)
-        if (platform::pathExists(folder + "perf_on"))
+        if (probePath(folder + "perf_on"))
             return {true, folder};
     PerfScanResult result;
     result.wanted = perfVariableSet;
@@ -60,14 +105,24 @@ PerfLog::PerfLog()
 
 PerfLog::PerfLog(Clock clockSource) : clock(std::move(clockSource)) {}
 
-PerfLog::~PerfLog() {
-    if (writerAttached)
-        LineWriter::Detach();
-}
-
 void PerfLog::ResetSharedScan() {
     std::lock_guard<std::mutex> guard(s_scanLock);
-    s_scan = SharedScan{};
+    SharedScan& shared = sharedScan();
+    shared.result = PerfScanResult{};
+    shared.nextScan = -std::numeric_limits<double>::infinity();
+    shared.inFlight = false;
+    ++shared.generation;
+    shared.candidates.clear();
+}
+
+void PerfLog::SetScanRunner(ScanRunner runner) {
+    std::lock_guard<std::mutex> guard(s_scanLock);
+    sharedScan().runner = std::move(runner);
+}
+
+void PerfLog::SetPathProbe(std::function<bool(const std::string&)> probe) {
+    std::lock_guard<std::mutex> guard(s_scanLock);
+    sharedScan().probe = std::move(probe);
 }
 
 double PerfLog::Now() const {
@@ -76,8 +131,7 @@ double PerfLog::Now() const {
 
 void PerfLog::BeginFrame() {
     const double now = Now();
-    if (now >= nextCheck)
-        CheckWanted(now);
+    CheckWanted(now);
     if (!loggingOn)
         return;
 
@@ -95,30 +149,35 @@ void PerfLog::BeginFrame() {
 }
 
 void PerfLog::CheckWanted(double now) {
-    nextCheck = now + kCheckInterval;
-    PerfScanResult scan;
-    bool scanNow = false;
-    std::vector<std::string> candidates;
+    bool due = false;
+    uint64_t generation = 0;
+    ScanRunner runner;
     {
         std::lock_guard<std::mutex> guard(s_scanLock);
+        SharedScan& shared = sharedScan();
         // A scan time far ahead means the clock was reset under us: scan now.
-        scanNow = now >= s_scan.nextScan || s_scan.nextScan > now + 10.0;
-        if (scanNow) {
-            s_scan.nextScan = now + kCheckInterval;
-            candidates = s_scan.candidates;
+        due = !shared.inFlight && (now >= shared.nextScan || shared.nextScan > now + 10.0);
+        if (due) {
+            shared.nextScan = now + kCheckInterval;
+            shared.inFlight = true;
+            generation = shared.generation;
+            runner = shared.runner;
         }
-        scan = s_scan.result;
     }
-    if (scanNow) {
-        // Built once; an empty list is tried again on the next scan.
-        const bool building = candidates.empty();
-        if (building)
-            candidates = PerfLogCandidateFolders();
-        scan = ScanForPerfMarker(platform::environmentVariable("FX_PERF", nullptr), candidates);
+    if (due) {
+        auto scan = [generation] { RunScan(generation); };
+        const bool queued = runner ? runner(scan) : ffglex::LineWriter::PostJob(scan);
+        // A scan that found no room waits for the next interval.
+        if (!queued) {
+            std::lock_guard<std::mutex> guard(s_scanLock);
+            if (sharedScan().generation == generation)
+                sharedScan().inFlight = false;
+        }
+    }
+    PerfScanResult scan;
+    {
         std::lock_guard<std::mutex> guard(s_scanLock);
-        s_scan.result = scan;
-        if (building)
-            s_scan.candidates = std::move(candidates);
+        scan = sharedScan().result;
     }
     logFolder = scan.folder;
     if (!scan.wanted) {
@@ -200,11 +259,7 @@ void PerfLog::WriteLine(double now, int viewportWidth, int viewportHeight, float
         line.resize(static_cast<size_t>(length));
         // Written on the writer's thread. A missing folder, an unwritable file or a full queue
         // drops the line quietly; the window restarts.
-        if (!writerAttached) {
-            LineWriter::Attach();
-            writerAttached = true;
-        }
-        LineWriter::Post(logFolder + "perf.log", std::move(line));
+        ffglex::LineWriter::Post(logFolder + "perf.log", std::move(line));
     }
     StartWindow(now);
 }
@@ -218,11 +273,6 @@ void PerfLog::Release() {
         queriesMade = false;
     }
     std::fill(std::begin(pending), std::end(pending), false);
-    // The last instance to let go stops the writer's thread.
-    if (writerAttached) {
-        LineWriter::Detach();
-        writerAttached = false;
-    }
 }
 
 } // namespace diagnostics

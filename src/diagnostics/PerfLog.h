@@ -2,9 +2,9 @@
 // The performance log. Each instance measures its frame rate, the CPU time of its render call
 // and the GPU time of its frame, and every 5 seconds appends one line to "perf.log". It is on
 // while FX_PERF is set or a file named "perf_on" sits in one of the candidate folders; a
-// marker created or deleted while the host runs is noticed within about 6 seconds. While it is
-// off it touches no file and makes no GL query. Lines are appended by the line writer's thread,
-// never by the frame.
+// marker created or deleted while the host runs is noticed within about 3 seconds. While it is
+// off it writes no file and makes no GL query. The marker is looked for, and lines are
+// appended, by the line writer's thread, never by the frame.
 #include "sdk/ffglex/GL.h"
 
 #include <cstdint>
@@ -35,19 +35,22 @@ public:
         std::function<int64_t()> wallNanoseconds; // since the Unix epoch, shown in local time
     };
 
+    // Runs a marker scan later, on another thread; false when it cannot be queued.
+    using ScanRunner = std::function<bool(std::function<void()> scan)>;
+
     PerfLog();
     explicit PerfLog(Clock clock);
-    ~PerfLog();
     PerfLog(const PerfLog&) = delete;
     PerfLog& operator=(const PerfLog&) = delete;
 
-    // Before the frame's first pass: re-checks whether logging is wanted (at most every 3 s),
-    // collects finished GPU samples and stamps the frame's GPU begin.
+    // Before the frame's first pass: takes the latest scan's answer to whether logging is
+    // wanted (and queues a new scan every 3 s), collects finished GPU samples and stamps the
+    // frame's GPU begin.
     void BeginFrame();
     // Last in the render call, with the host viewport read at its start and the render scale:
     // stamps the GPU end, adds the CPU time and writes the line when it is due.
     void EndFrame(int viewportWidth, int viewportHeight, float scale);
-    // At GL teardown, on the context that made the queries; also lets go of the line writer.
+    // At GL teardown, on the context that made the queries.
     void Release();
 
     bool LoggingOn() const { return loggingOn; }
@@ -56,6 +59,10 @@ public:
 
     // Forgets the process-wide scan result and candidate folders, as a fresh module load would.
     static void ResetSharedScan();
+    // Where scans run (the line writer, when empty) and how a marker path is probed
+    // (platform::pathExists, when empty): tests run scans at once, or make folders stall.
+    static void SetScanRunner(ScanRunner runner);
+    static void SetPathProbe(std::function<bool(const std::string&)> probe);
 
 private:
     static constexpr int kSlots = 4;
@@ -76,7 +83,6 @@ private:
     GLuint endQueries[kSlots] = {};
     bool pending[kSlots] = {};
     int currentSlot = 0;
-    double nextCheck = 0.0;
     double nextLine = 0.0;
     double windowStart = 0.0;
     double frameStart = 0.0;
@@ -85,7 +91,6 @@ private:
     int32_t frames = 0;
     int32_t gpuSamples = 0;
     std::string logFolder;
-    bool writerAttached = false;
 };
 
 } // namespace diagnostics

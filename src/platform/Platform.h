@@ -10,8 +10,22 @@ namespace platform {
 // Identifies the GL context current on this thread; null when there is none.
 void* currentGLContext();
 
-// One line on the debugger's output (stderr where there is no debugger channel).
-void debuggerOutput(const char* line);
+// One line on the debugger's output, without waiting. False where the system has no debugger
+// channel (POSIX): the caller then writes the line to standard error.
+bool debuggerOutput(const char* line);
+
+enum class StandardStream { Output, Error };
+
+// Appends one line to the standard output or error stream without ever waiting: what the
+// stream cannot take at once (a full pipe nobody reads) is dropped. False when nothing or
+// only part of the line was written.
+bool writeStandardStream(StandardStream stream, const std::string& line);
+
+// Runs body(argument) on a new detached thread that holds a reference to this module while it
+// runs: a host that unloads the module meanwhile leaves it mapped. The thread lets go of the
+// reference as its very last act, without running module code afterwards, so no thread of the
+// module outlives it. False when the system gives no thread; body then does not run.
+bool startModuleThread(void (*body)(void*), void* argument);
 
 // Nanoseconds of a clock that never goes backwards; the origin is arbitrary.
 int64_t monotonicNanoseconds();

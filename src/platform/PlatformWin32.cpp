@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -17,10 +18,62 @@ void* currentGLContext() {
     return reinterpret_cast<void*>(wglGetCurrentContext());
 }
 
-void debuggerOutput(const char* line) {
+bool debuggerOutput(const char* line) {
     std::string withNewline(line);
     withNewline += '\n';
     OutputDebugStringA(withNewline.c_str());
+    return true;
+}
+
+bool writeStandardStream(StandardStream stream, const std::string& line) {
+    HANDLE handle =
+        GetStdHandle(stream == StandardStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    // Hosts started from the desktop or as a service have no stream at all.
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    const std::string text = line + '\n';
+    // A pipe in wait mode cannot say whether it has room; a pipe nobody reads holds the
+    // caller. Only the line writer's thread calls this, never a frame.
+    DWORD written = 0;
+    return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+namespace {
+
+struct ModuleThreadStart {
+    void (*body)(void*);
+    void* argument;
+    HMODULE module; // the thread's reference; null when none could be taken
+};
+
+DWORD WINAPI moduleThreadEntry(void* start) {
+    ModuleThreadStart begun = *static_cast<ModuleThreadStart*>(start);
+    delete static_cast<ModuleThreadStart*>(start);
+    begun.body(begun.argument);
+    if (begun.module)
+        FreeLibraryAndExitThread(begun.module, 0);
+    return 0;
+}
+
+} // namespace
+
+bool startModuleThread(void (*body)(void*), void* argument) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&moduleThreadEntry), &module))
+        module = nullptr;
+    auto* start = new (std::nothrow) ModuleThreadStart{body, argument, module};
+    HANDLE thread =
+        start ? CreateThread(nullptr, 0, moduleThreadEntry, start, 0, nullptr) : nullptr;
+    if (!thread) {
+        delete start;
+        if (module)
+            FreeLibrary(module);
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
 }
 
 bool environmentVariable(const char* name, std::string* value) {

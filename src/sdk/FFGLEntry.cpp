@@ -25,9 +25,6 @@ namespace {
 // covers its creation, its reading and its destruction.
 std::mutex s_prototypeLock;
 CFFGLPlugin* s_prototype = nullptr;
-// Stored for the host's sake; the module logs through its own facility.
-std::atomic<FFLogCallback> s_logCallback{nullptr};
-
 // An instance handed out by instantiation, with the GL context it was made on: its GL
 // objects live there, so GL work for it happens only while that context is current.
 struct LiveInstance {
@@ -508,6 +505,6 @@ FF_EXPORT FFMixed FF_CALL plugMain(uint32_t functionCode, FFMixed inputValue, vo
 }
 
 FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback logCallback) {
-    s_logCallback.store(logCallback);
+    ffglex::SetHostLogCallback(logCallback);
 }
 }

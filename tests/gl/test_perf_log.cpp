@@ -2,18 +2,21 @@
 // off, where it writes, what a line says, and that it stays idle when nobody asked for it.
 #include "GLContext.h"
 #include "HostTextures.h"
-#include "diagnostics/LineWriter.h"
 #include "diagnostics/PerfLog.h"
 #include "platform/Platform.h"
+#include "sdk/ffglex/LineWriter.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -34,11 +37,19 @@ protected:
         ASSERT_TRUE(context) << error;
         ASSERT_TRUE(target.Create(320, 180));
         diagnostics::PerfLog::ResetSharedScan();
+        // Scans run at once, in the frame that asks: each frame sees the folders as they are.
+        diagnostics::PerfLog::SetScanRunner([](std::function<void()> scan) {
+            scan();
+            return true;
+        });
         folder = home.path / "Documents" / "ZythFX";
     }
     void TearDown() override {
         for (auto& log : logs)
             log->Release();
+        EXPECT_TRUE(ffglex::LineWriter::Flush(std::chrono::seconds(10)));
+        diagnostics::PerfLog::SetScanRunner({});
+        diagnostics::PerfLog::SetPathProbe({});
         // The next test scans its own home folder.
         diagnostics::PerfLog::ResetSharedScan();
     }
@@ -74,7 +85,7 @@ protected:
 
     // What the log file holds once the line writer's thread has written every queued line.
     std::vector<std::string> Lines() const {
-        EXPECT_TRUE(diagnostics::LineWriter::Flush(std::chrono::seconds(10)));
+        EXPECT_TRUE(ffglex::LineWriter::Flush(std::chrono::seconds(10)));
         std::vector<std::string> lines;
         std::ifstream file(folder / "perf.log", std::ios::binary);
         for (std::string line; std::getline(file, line);)
@@ -185,7 +196,7 @@ TEST_F(PerfLogTest, MissingFolderWritesNothingAndRestartsTheWindow) {
         Frame(log, k, 320, 180, 1.f);
     EXPECT_FALSE(std::filesystem::exists(folder)); // never created
     // The writer thread must have tried the line due at 5 s before the folder appears.
-    ASSERT_TRUE(diagnostics::LineWriter::Flush(std::chrono::seconds(10)));
+    ASSERT_TRUE(ffglex::LineWriter::Flush(std::chrono::seconds(10)));
     MakeFolder();
     // The line due at 5 s was dropped and the next one is due 5 s after it, not at once.
     for (; Seconds(k) < 10.0; ++k) {
@@ -235,6 +246,34 @@ TEST_F(PerfLogTest, MarkerDeletionStopsAndRecreationStartsAFreshWindow) {
     ASSERT_GE(firstLine, 0.0);
     EXPECT_DOUBLE_EQ(firstLine - started, 5.0); // a fresh window, not the old one's schedule
     EXPECT_NEAR(Fields(Lines()[2])[3], 41 / (5.0 + 1.0 / 512), 0.05);
+}
+
+// A Documents folder on a network home that answers 1.5 s late: the scans wait on the writer's
+// thread, the frames go on, and the marker is found all the same.
+TEST_F(PerfLogTest, AStalledMarkerFolderHoldsNoFrame) {
+    MakeFolder();
+    SetMarker(true);
+    diagnostics::PerfLog::SetScanRunner({});
+    std::atomic<int> probes{0};
+    diagnostics::PerfLog::SetPathProbe([&probes](const std::string& path) {
+        ++probes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return platform::pathExists(path);
+    });
+    diagnostics::PerfLog& log = NewLog();
+    std::chrono::steady_clock::duration slowest{};
+    int k = 0;
+    for (; Seconds(k) < 8.0; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        Frame(log, k, 64, 36, 1.f);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(slowest, std::chrono::milliseconds(500))
+        << std::chrono::duration<double, std::milli>(slowest).count() << " ms";
+    ASSERT_TRUE(ffglex::LineWriter::Flush(std::chrono::seconds(10)));
+    EXPECT_GE(probes.load(), 1);
+    Frame(log, k, 64, 36, 1.f);
+    EXPECT_TRUE(log.LoggingOn());
 }
 
 TEST_F(PerfLogTest, TwoInstancesInterleaveWithTheirOwnViewports) {

@@ -1,8 +1,10 @@
 // The bare SDK path with a plain test effect: instantiation, uniforms, the frame clock as the
 // program sees it, and a shader that does not compile.
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using testing_support::ModuleTest;
@@ -126,13 +128,14 @@ TEST_F(SdkPath, ShaderThatDoesNotCompileFailsInstantiationAndLeavesNothing) {
     ASSERT_TRUE(module) << error;
     host = std::make_unique<hostkit::Host>(*module);
 
-    testing::internal::CaptureStdout();
+    testing_support::HostLogLines log(*module);
     void* instance = host->Instantiate(8, 8);
-    std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(instance, nullptr);
-    EXPECT_EQ(log.rfind("Fragment Shader error: ", 0), 0u) << log;
-    EXPECT_NE(log.find("undeclaredGain"), std::string::npos) << log;
-    EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Fragment Shader error: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("undeclaredGain"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos) << "one line: " << lines[0];
     for (GLuint name = 1; name < 64; ++name) {
         EXPECT_FALSE(glIsProgram(name)) << name;
         EXPECT_FALSE(glIsShader(name)) << name;

@@ -1,9 +1,9 @@
-// The performance log's line writer: a disk that stalls, or a FIFO nobody reads as the log
-// file, never holds up a frame; a full queue drops lines instead of waiting.
+// The line writer: a disk that stalls, or a FIFO nobody reads as the log file, never holds up
+// a frame; a full queue drops lines instead of waiting; the thread comes and goes by itself.
 #include "GLContext.h"
 #include "HostTextures.h"
-#include "diagnostics/LineWriter.h"
 #include "diagnostics/PerfLog.h"
+#include "sdk/ffglex/LineWriter.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +14,15 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using diagnostics::LineWriter;
+using ffglex::LineWriter;
 using Clock = std::chrono::steady_clock;
 
 // A sink that holds the writer's thread inside its first write until it is let go, as a disk
@@ -64,13 +66,20 @@ private:
     std::vector<std::string> received;
 };
 
+// The thread ends by itself once idle; on a busy machine it may take a while to notice.
+bool EndsWhenIdle() {
+    const auto deadline = Clock::now() + LineWriter::kLinger + std::chrono::seconds(10);
+    while (LineWriter::Running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !LineWriter::Running();
+}
+
 // A call of the frame path that waited on the stalled writer would not come back at all; the
 // bound leaves room for a busy machine.
 constexpr auto kFrameBound = std::chrono::seconds(1);
 
 TEST(LineWriter, StalledSinkNeverBlocksAPostAndAFullQueueDropsTheLine) {
     StalledSink sink;
-    LineWriter::Attach();
     ASSERT_TRUE(LineWriter::Post("log", "0"));
     ASSERT_TRUE(sink.WaitUntilStalled());
     // The thread is stuck in line 0: the queue takes its capacity, then refuses.
@@ -88,30 +97,26 @@ TEST(LineWriter, StalledSinkNeverBlocksAPostAndAFullQueueDropsTheLine) {
     ASSERT_EQ(received.size(), LineWriter::kQueueCapacity + 1);
     for (size_t i = 0; i < received.size(); ++i)
         EXPECT_EQ(received[i], "log|" + std::to_string(i)); // in order
-
-    // The last user's detach stops and joins the thread; a post without a user is dropped.
-    EXPECT_TRUE(LineWriter::Running());
-    LineWriter::Detach();
-    EXPECT_FALSE(LineWriter::Running());
-    EXPECT_FALSE(LineWriter::Post("log", "late"));
 }
 
-TEST(LineWriter, ThreadStartsOnDemandAndStopsWithTheLastUser) {
+TEST(LineWriter, ThreadStartsOnDemandAndEndsWhenIdle) {
     testing_support::TemporaryFolder folder;
     const std::string path = (folder.path / "lines.txt").string();
-    LineWriter::Attach();
-    LineWriter::Attach();
-    EXPECT_FALSE(LineWriter::Running()); // nothing posted yet
+    ASSERT_TRUE(EndsWhenIdle()); // a thread an earlier test started goes first
     ASSERT_TRUE(LineWriter::Post(path, "first\n"));
     EXPECT_TRUE(LineWriter::Running());
-    LineWriter::Detach();
-    EXPECT_TRUE(LineWriter::Running()); // one user left
+    bool ran = false;
+    ASSERT_TRUE(LineWriter::PostJob([&ran] { ran = true; }));
+    ASSERT_TRUE(LineWriter::Flush(std::chrono::seconds(10)));
+    EXPECT_TRUE(ran);
+    ASSERT_TRUE(EndsWhenIdle());
+    // Work after the thread ended starts another.
     ASSERT_TRUE(LineWriter::Post(path, "second\n"));
-    LineWriter::Detach(); // writes what is queued, then joins
-    EXPECT_FALSE(LineWriter::Running());
+    ASSERT_TRUE(LineWriter::Flush(std::chrono::seconds(10)));
     std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "first\nsecond\n");
+    EXPECT_TRUE(EndsWhenIdle());
 }
 
 // The log on a real context with a hand-driven clock, a line due every 5 s of it.
@@ -126,9 +131,15 @@ protected:
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "perf_on");
         diagnostics::PerfLog::ResetSharedScan();
+        // The marker is found in the first frame: the writer here is only the lines'.
+        diagnostics::PerfLog::SetScanRunner([](std::function<void()> scan) {
+            scan();
+            return true;
+        });
     }
     void TearDown() override {
         log.Release();
+        diagnostics::PerfLog::SetScanRunner({});
         diagnostics::PerfLog::ResetSharedScan();
     }
 
@@ -182,9 +193,6 @@ TEST_F(PerfLogWriterTest, AStalledWriterHoldsNoFrameAndGetsTheLinesLater) {
     const std::string logPath = (folder / "perf.log").string() + "|";
     for (const std::string& line : received)
         EXPECT_EQ(line.rfind(logPath, 0), 0u) << line;
-    // The instance's GL release is the last user letting go: the thread is joined.
-    log.Release();
-    EXPECT_FALSE(LineWriter::Running());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "HostTextures.h"
 #include "LiveGLObjects.h"
 #include "Module.h"
+#include "ModuleMapping.h"
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,7 @@ protected:
             ASSERT_TRUE(side.output.Create(kWidth, kHeight));
         }
         std::string error;
+        threadsBefore = testing_support::ThreadCount();
         module = hostkit::Module::Load(testing_support::ShippedModulePath(), &error);
         ASSERT_TRUE(module) << error;
         host = std::make_unique<hostkit::Host>(*module);
@@ -66,6 +69,8 @@ protected:
         EXPECT_TRUE(host->Deinitialise());
         host.reset();
         module.reset();
+        // The module's writer ends once idle: the test ends with no thread of it left.
+        EXPECT_TRUE(testing_support::WaitForThreads(threadsBefore));
     }
 
     void On(int c) { ASSERT_TRUE(sides[c].context->MakeCurrent()); }
@@ -91,6 +96,7 @@ protected:
     HostSide sides[2];
     std::unique_ptr<hostkit::Module> module;
     std::unique_ptr<hostkit::Host> host;
+    size_t threadsBefore = 0;
 };
 
 TEST_F(WrongContextTest, CallsThatTouchGLAreRefusedOnAnotherContext) {
@@ -118,12 +124,12 @@ TEST_F(WrongContextTest, CallsThatTouchGLAreRefusedOnAnotherContext) {
     for (const auto& call : refused) {
         out.Clear(0, 0, 0, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-        testing::internal::CaptureStdout();
+        testing_support::HostLogLines log(*module);
         EXPECT_EQ(Raw(call.code, call.input, a), FF_FAIL) << "code " << call.code;
-        const std::string log = testing::internal::GetCapturedStdout();
+        const std::vector<std::string> lines = log.Take();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_NE(log.find("another GL context"), std::string::npos) << log;
+        ASSERT_EQ(lines.size(), 1u) << "code " << call.code;
+        EXPECT_NE(lines[0].find("another GL context"), std::string::npos) << lines[0];
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "code " << call.code;
         const std::vector<uint8_t> drawn = out.ReadImage().rgba;
         EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](uint8_t v) { return v == 0; }))
@@ -159,10 +165,9 @@ TEST_F(WrongContextTest, DeinstantiateOnAnotherContextReleasesLaterOnItsOwn) {
     ASSERT_EQ(Frame(0, c, 0.0), Frame(0, twin, 0.0));
 
     On(0);
-    testing::internal::CaptureStdout();
+    testing_support::HostLogLines log(*module);
     EXPECT_TRUE(host->Deinstantiate(d));
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.Take().size(), 1u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(host->Call(FF_GET_PARAMETER, 0u, d, "get on the gone instance").UIntValue, FF_FAIL);
     for (double t : {1 / 60.0, 2 / 60.0, 3 / 60.0})
@@ -171,10 +176,10 @@ TEST_F(WrongContextTest, DeinstantiateOnAnotherContextReleasesLaterOnItsOwn) {
     // Its objects wait on context 1 until a call arrives there.
     On(1);
     EXPECT_EQ(hostile::CountLiveGLObjects(), withD);
-    testing::internal::CaptureStdout();
     void* next = Instantiate(1);
-    const std::string released = testing::internal::GetCapturedStdout();
-    EXPECT_NE(released.find("released the GL objects"), std::string::npos) << released;
+    const std::vector<std::string> released = log.Take();
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_NE(released[0].find("released the GL objects"), std::string::npos) << released[0];
     EXPECT_TRUE(host->Deinstantiate(next));
     EXPECT_EQ(hostile::CountLiveGLObjects(), before);
 

@@ -44,6 +44,54 @@ TEST(FrameClock, HostDrivenStepIsClampedAndNeverNegative) {
     EXPECT_EQ(clock.deltaTime, 0.f); // the previous time was not a number
 }
 
+// Galleries run hosts for weeks and some hosts send epoch seconds: at every instance age and
+// host time, `time` must move by one frame's step each frame, never stand still.
+TEST(FrameClock, TimeKeepsFrameStepsAtAnyAge) {
+    constexpr int64_t kFrameNs = 16'666'667;
+    constexpr double kFrame = kFrameNs / 1e9;
+    struct Case {
+        ffglqs::ClockSource source;
+        double ageSeconds; // instance age for the wall clock, host time for the host clock
+    };
+    const Case cases[] = {
+        {ffglqs::ClockSource::Wall, 0.0},
+        {ffglqs::ClockSource::Wall, 1e6},
+        {ffglqs::ClockSource::Wall, 1e7},
+        {ffglqs::ClockSource::Wall, 4096.0 - 0.3},
+        {ffglqs::ClockSource::HostDriven, 1e7},
+        {ffglqs::ClockSource::HostDriven, 1.7e9},
+        {ffglqs::ClockSource::HostDriven, 1.7e9 + 0.5},
+    };
+    for (const Case& c : cases) {
+        int64_t now = 0;
+        ffglqs::FrameClock clock([&now] { return now; });
+        now = static_cast<int64_t>(c.ageSeconds * 1e9);
+        double hostTime = c.ageSeconds;
+        clock.Advance(c.source, hostTime);
+        int steady = 0, wraps = 0;
+        for (int pair = 0; pair < 40; ++pair) {
+            const float before = clock.time;
+            now += kFrameNs;
+            hostTime += kFrame;
+            clock.Advance(c.source, hostTime);
+            if (c.source == ffglqs::ClockSource::Wall) {
+                EXPECT_NEAR(clock.deltaTime, kFrame, 1e-6) << c.ageSeconds << " pair " << pair;
+            }
+            const double change = static_cast<double>(clock.time) - before;
+            if (change < 0.0) {
+                ++wraps; // once per 4096 s, where both clocks start again from 0
+                continue;
+            }
+            if (std::abs(change - kFrame) < 1e-3)
+                ++steady;
+        }
+        EXPECT_LE(wraps, 1) << c.ageSeconds;
+        EXPECT_EQ(steady + wraps, 40) << c.ageSeconds;
+        EXPECT_GE(clock.time, 0.f);
+        EXPECT_LT(clock.time, 4096.f);
+    }
+}
+
 TEST(BarCounter, CountsWrapsOfMoreThanHalfABar) {
     ffglqs::BarCounter bars;
     EXPECT_FLOAT_EQ(bars.Advance(0.0f), 0.0f);

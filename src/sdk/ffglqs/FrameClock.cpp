@@ -22,19 +22,24 @@ void FrameClock::Advance(ClockSource source, double hostTime) {
     // Wraps instead of overflowing after 2^31 frames.
     frame = static_cast<int32_t>(static_cast<uint32_t>(frame) + 1u);
     if (source == ClockSource::Wall) {
-        time = static_cast<float>(now() - start) / 1e6f / 1000.f;
-        deltaTime = time - previousTime;
+        // Counted in double and wrapped like the host clock, so that `time` keeps its frame-sized
+        // steps however long the instance lives; the step comes from the unwrapped count.
+        const double elapsed = static_cast<double>(now() - start) / 1e9;
+        time = static_cast<float>(std::fmod(elapsed, kTimeWrap));
+        deltaTime = static_cast<float>(elapsed - previousTime);
+        previousTime = elapsed;
     } else {
-        time = static_cast<float>(std::fmod(hostTime, 4096.0));
-        float d = time - previousTime;
-        if (d > 0.25f)
+        const double wrapped = std::fmod(hostTime, kTimeWrap);
+        time = static_cast<float>(wrapped);
+        const double d = wrapped - previousTime;
+        if (d > 0.25)
             deltaTime = 0.25f;
-        else if (d > 0.f)
-            deltaTime = d;
+        else if (d > 0.0)
+            deltaTime = static_cast<float>(d);
         else
             deltaTime = 0.f; // also when d is NaN
+        previousTime = wrapped;
     }
-    previousTime = time;
 }
 
 float BarCounter::Advance(float barPhase) {

@@ -20,6 +20,10 @@ public:
     // The per-frame update at the start of every processed frame.
     void Advance(ClockSource source, double hostTime);
 
+    // Both clocks hand the shaders their time modulo this many seconds: a float keeps steps of
+    // a quarter millisecond below it, however old the instance or large the host's time.
+    static constexpr double kTimeWrap = 4096.0;
+
     int32_t frame = 0;
     float time = 0.f;
     float deltaTime = 0.f;
@@ -27,7 +31,7 @@ public:
 private:
     Now now;
     int64_t start;
-    float previousTime = 0.f;
+    double previousTime = 0.0; // unwrapped for the wall clock
 };
 
 // Counts bar wraps of the host's bar phase.

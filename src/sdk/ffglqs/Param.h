@@ -1,13 +1,16 @@
 #pragma once
 #include "zyth/FFGLTypes.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ffglqs {
 
-// A float parameter with a range (FFGL type 10). The value is kept as the host sends it.
+// A float parameter with a range (FFGL type 10). The value is kept as the host sends it. Hosts
+// set values from their UI thread while the render thread reads them: each value is atomic, so
+// a frame always sees one whole value, old or new.
 class ParamRange {
 public:
     ParamRange(std::string name, float defaultValue, RangeStruct range)
@@ -20,17 +23,17 @@ public:
     }
 
     virtual uint32_t GetType() const { return FF_TYPE_STANDARD; }
-    virtual void SetValue(float newValue) { value = newValue; }
+    virtual void SetValue(float newValue) { value.store(newValue, std::memory_order_relaxed); }
 
     const std::string& GetName() const { return name; }
     float GetDefault() const { return defaultValue; }
-    float GetValue() const { return value; }
+    float GetValue() const { return value.load(std::memory_order_relaxed); }
     RangeStruct GetRange() const { return range; }
 
 protected:
     std::string name;
     float defaultValue;
-    float value;
+    std::atomic<float> value;
     RangeStruct range;
 };
 
@@ -52,7 +55,7 @@ public:
     // An index that is not one of the options (beyond them, negative) selects option 0.
     void SetValue(float newValue) override {
         bool valid = newValue >= 0.f && newValue < static_cast<float>(options.size());
-        value = valid ? newValue : 0.f;
+        value.store(valid ? newValue : 0.f, std::memory_order_relaxed);
     }
     const std::vector<std::string>& GetOptions() const { return options; }
 
