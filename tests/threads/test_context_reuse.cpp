@@ -36,6 +36,16 @@ hostkit::Image Pattern() {
     return image;
 }
 
+// Channels that differ between two pictures of the same size.
+int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
 // A window: its context, input and output.
 struct Window {
     std::unique_ptr<hostkit::GLContext> context;
@@ -174,7 +184,7 @@ TEST_P(ContextReuseTest, ANewContextAtAGoneContextsAddressKeepsItsObjectsAndPict
     reopened.context->MakeCurrent();
     void* const fresh = Instantiate();
     for (double t : {0.0, 1 / 60.0, 2 / 60.0})
-        EXPECT_EQ(Frame(reopened, fresh, t), Frame(reference, twin, t)) << "t " << t;
+        EXPECT_EQ(Differing(Frame(reopened, fresh, t), Frame(reference, twin, t)), 0) << "t " << t;
     reopened.context->MakeCurrent();
     EXPECT_EQ(objects.Alive(), objects.AllAlive()) << "after the new instance drew";
 
@@ -187,7 +197,7 @@ TEST_P(ContextReuseTest, ANewContextAtAGoneContextsAddressKeepsItsObjectsAndPict
         EXPECT_TRUE(host->Deinstantiate(old));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(objects.Alive(), objects.AllAlive()) << "after the old instance went";
-        EXPECT_EQ(Frame(reopened, fresh, 3 / 60.0), Frame(reference, twin, 3 / 60.0));
+        EXPECT_EQ(Differing(Frame(reopened, fresh, 3 / 60.0), Frame(reference, twin, 3 / 60.0)), 0);
     }
 
     reopened.context->MakeCurrent();
