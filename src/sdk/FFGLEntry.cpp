@@ -79,8 +79,11 @@ void dropOrphan(CFFGLPlugin& plugin) {
 }
 
 // Once no instance of the current context is left, live or waiting, the module keeps nothing
-// there: the context's marker goes too.
-void retireIfUnused(ffglex::GLContextId context) {
+// there: the marker that a call may have made goes too.
+void retireIfUnused() {
+    const ffglex::GLContextId context = ffglex::KnownGLContextId();
+    if (!context)
+        return;
     {
         std::lock_guard<std::mutex> guard(s_registryLock);
         auto onContext = [context](const LiveInstance& i) { return i.context == context; };
@@ -124,8 +127,6 @@ void releaseAwaiting() {
     }
     for (LiveInstance& orphan : orphaned)
         dropOrphan(*orphan.plugin);
-    if (!due.empty())
-        retireIfUnused(context);
 }
 
 // Codes whose work needs the instance's own context current.
@@ -435,9 +436,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
         // last of them.
         const ffglex::GLContextId current = ffglex::CurrentGLContextId();
         if (current == live.context) {
-            const FFResult released = instance->DeInitGL();
-            retireIfUnused(current);
-            return result(released);
+            return result(instance->DeInitGL());
         }
         if (ffglex::GLContextGone(live.context)) {
             dropOrphan(*instance);
@@ -498,17 +497,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     }
 }
 
-FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
-    switch (code) {
-    case FF_PROCESS_OPENGL:
-    case FF_INSTANTIATE_GL:
-    case FF_DEINSTANTIATE_GL:
-    case FF_RESIZE:
-        releaseAwaiting();
-        break;
-    default:
-        break;
-    }
+FFMixed answer(uint32_t code, FFMixed input, void* instanceID) {
     switch (code) {
     case FF_GET_INFO:
     case FF_GET_EXTENDED_INFO: {
@@ -550,6 +539,34 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     default:
         return instanceCall(code, input, instanceID);
     }
+}
+
+FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_INSTANTIATE_GL:
+    case FF_DEINSTANTIATE_GL:
+    case FF_RESIZE:
+        releaseAwaiting();
+        break;
+    default:
+        break;
+    }
+    const FFMixed answered = answer(code, input, instanceID);
+    // These are the calls that may have given the current context a marker.
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_INSTANTIATE_GL:
+    case FF_DEINSTANTIATE_GL:
+    case FF_RESIZE:
+    case FF_SET_PARAMETER:
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+        retireIfUnused();
+        break;
+    default:
+        break;
+    }
+    return answered;
 }
 
 } // namespace

@@ -118,6 +118,15 @@ GLContextId CurrentGLContextId() {
     return known().back().id;
 }
 
+GLContextId KnownGLContextId() {
+    void* handle = platform::currentGLContext();
+    if (!handle)
+        return 0;
+    std::lock_guard<std::mutex> guard(knownLock());
+    auto it = FindHandle(handle);
+    return it == known().end() ? 0 : it->id;
+}
+
 bool GLContextGone(GLContextId id) {
     std::lock_guard<std::mutex> guard(knownLock());
     return std::none_of(known().begin(), known().end(),

@@ -18,12 +18,16 @@ using GLContextId = uint64_t;
 // first time, or found at the address of one that is gone, gets a new identity and a marker.
 GLContextId CurrentGLContextId();
 
+// The identity last given to the context at the current address, without checking or making a
+// marker; 0 when there is none.
+GLContextId KnownGLContextId();
+
 // True when this identity names no context the module still knows: its address now belongs to
 // another context, or it was retired.
 bool GLContextGone(GLContextId id);
 
-// Deletes the current context's marker and forgets its identity, once the module keeps nothing
-// else there; a later call on the context gives it a new identity.
+// Deletes the current context's marker (when it is still there) and forgets its identity, once
+// the module keeps nothing else there; a later call on the context gives it a new identity.
 void RetireCurrentGLContext();
 
 } // namespace ffglex
