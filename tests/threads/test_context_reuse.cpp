@@ -158,18 +158,19 @@ protected:
 
 TEST_P(ContextReuseTest, ANewContextAtAGoneContextsAddressKeepsItsObjectsAndPicture) {
     const bool oldGoesFirst = GetParam();
-    // The window that closes, with an instance that has drawn there.
-    Window closing;
+    // The window that closes, with an instance that has drawn there, and a window of its own
+    // for the reference picture, opened before the other closes so that it cannot take the
+    // address.
+    Window closing, reference, reopened;
     closing.Open();
     void* const old = Instantiate();
     Frame(closing, old, 0.0);
+    reference.Open();
+    void* const twin = Instantiate();
     void* const oldAddress = closing.context->Handle();
     closing.Close();
 
-    // A window of its own for the reference picture, and the new window at the old address.
-    Window reference, reopened;
-    reference.Open();
-    void* const twin = Instantiate();
+    // The new window at the old address.
     reopened.Open();
     context_alias::Set(reopened.context->Handle(), oldAddress);
     HostObjects objects;
