@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 #include "sdk/ffglex/GL.h"
+#include "sdk/ffglex/GLContextIdentity.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -12,9 +14,9 @@ namespace diagnostics {
 
 namespace {
 // Query names belong to the context that made them, so each context the frames run on gets
-// its own set; they stay until the module unloads.
+// its own set; they stay until the module unloads, or are forgotten once the context is gone.
 struct ContextQueries {
-    void* context = nullptr;
+    ffglex::GLContextId context = 0;
     GLuint queries[kPassSlotCount] = {};
     bool pending[kPassSlotCount] = {};
     int active = -1;
@@ -34,10 +36,14 @@ struct TimerState {
 TimerState s_timer;
 
 ContextQueries& currentQueries() {
-    void* context = platform::currentGLContext();
+    const ffglex::GLContextId context = ffglex::CurrentGLContextId();
     {
         std::lock_guard<std::mutex> guard(s_timer.lock);
-        for (auto& queries : s_timer.contexts)
+        auto& list = s_timer.contexts;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const auto& q) { return ffglex::GLContextGone(q->context); }),
+                   list.end());
+        for (auto& queries : list)
             if (queries->context == context)
                 return *queries;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "sdk/FFGLPluginInfo.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 #include "sdk/ffglex/LineWriter.h"
 
 #include <algorithm>
@@ -266,8 +267,10 @@ void PerfLog::WriteLine(double now, int viewportWidth, int viewportHeight, float
 
 void PerfLog::Release() {
     if (queriesMade) {
-        glDeleteQueries(kSlots, beginQueries);
-        glDeleteQueries(kSlots, endQueries);
+        if (!ffglex::ForgetGLNames::Active()) {
+            glDeleteQueries(kSlots, beginQueries);
+            glDeleteQueries(kSlots, endQueries);
+        }
         std::fill(std::begin(beginQueries), std::end(beginQueries), 0u);
         std::fill(std::begin(endQueries), std::end(endQueries), 0u);
         queriesMade = false;

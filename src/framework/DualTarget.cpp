@@ -1,6 +1,7 @@
 #include "framework/DualTarget.h"
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 
 namespace fx {
 
@@ -38,7 +39,7 @@ bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& sec
 }
 
 void DualTarget::Release() {
-    if (fbo)
+    if (fbo && !ffglex::ForgetGLNames::Active())
         glDeleteFramebuffers(1, &fbo);
     fbo = 0;
     width = 0;

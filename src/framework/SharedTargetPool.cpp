@@ -1,6 +1,6 @@
 #include "framework/SharedTargetPool.h"
 
-#include "platform/Platform.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,14 +24,14 @@ std::vector<std::unique_ptr<PoolEntry>>& entries() {
     return list;
 }
 
-bool matches(const PoolEntry& e, void* context, int width, int height) {
+bool matches(const PoolEntry& e, ffglex::GLContextId context, int width, int height) {
     return e.context == context && e.width == width && e.height == height &&
            e.internalFormat == GL_RGBA8 && e.target.Exists();
 }
 } // namespace
 
 bool Acquire(PoolHandle& handle, int width, int height) {
-    void* context = platform::currentGLContext();
+    const ffglex::GLContextId context = ffglex::CurrentGLContextId();
     if (handle.entry && matches(*handle.entry, context, width, height))
         return true;
     Release(handle);
@@ -76,7 +76,10 @@ void Release(PoolHandle& handle) {
         last = std::move(*found);
         list.erase(found);
     }
-    last->target.Release();
+    // Deleted only on the context that made it; the names of a context that is gone are
+    // forgotten with the entry.
+    if (!ffglex::ForgetGLNames::Active() && ffglex::CurrentGLContextId() == last->context)
+        last->target.Release();
 }
 
 std::size_t EntryCount() {

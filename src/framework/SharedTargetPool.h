@@ -3,13 +3,14 @@
 // A pooled target's contents live only within one frame call of the instance that drew them.
 // Safe for threads that each render on a context of their own.
 #include "sdk/ffglex/FFGLFBO.h"
+#include "sdk/ffglex/GLContextIdentity.h"
 
 #include <cstddef>
 
 namespace fx {
 
 struct PoolEntry {
-    void* context = nullptr;
+    ffglex::GLContextId context = 0;
     int width = 0;
     int height = 0;
     GLenum internalFormat = GL_RGBA8;

@@ -6,6 +6,8 @@
 
 #include "platform/Platform.h"
 #include "sdk/ffglex/FFGLLog.h"
+#include "sdk/ffglex/ForgetGLNames.h"
+#include "sdk/ffglex/GLContextIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,10 +28,12 @@ namespace {
 std::mutex s_prototypeLock;
 CFFGLPlugin* s_prototype = nullptr;
 // An instance handed out by instantiation, with the GL context it was made on: its GL
-// objects live there, so GL work for it happens only while that context is current.
+// objects live there, so GL work for it happens only while that context is current. Held
+// shared: a call keeps the instance for as long as it runs, so a deinstantiation on another
+// thread takes it out of the list at once and the memory goes with the last call's hold.
 struct LiveInstance {
-    CFFGLPlugin* plugin;
-    void* context;
+    std::shared_ptr<CFFGLPlugin> plugin;
+    ffglex::GLContextId context;
 };
 
 // The instances not yet deinstantiated, and those deinstantiated on another context whose GL
@@ -44,7 +48,7 @@ bool findLive(void* id, LiveInstance* found) {
         return false;
     std::lock_guard<std::mutex> guard(s_registryLock);
     auto it = std::find_if(s_liveInstances.begin(), s_liveInstances.end(),
-                           [id](const LiveInstance& live) { return live.plugin == id; });
+                           [id](const LiveInstance& live) { return live.plugin.get() == id; });
     if (it == s_liveInstances.end())
         return false;
     *found = *it;
@@ -52,38 +56,74 @@ bool findLive(void* id, LiveInstance* found) {
 }
 
 // Takes the instance out of the live list; false when another call took it first.
-bool removeLive(CFFGLPlugin* plugin) {
+bool removeLive(const CFFGLPlugin* plugin) {
     std::lock_guard<std::mutex> guard(s_registryLock);
-    auto it = std::find_if(s_liveInstances.begin(), s_liveInstances.end(),
-                           [plugin](const LiveInstance& live) { return live.plugin == plugin; });
+    auto it =
+        std::find_if(s_liveInstances.begin(), s_liveInstances.end(),
+                     [plugin](const LiveInstance& live) { return live.plugin.get() == plugin; });
     if (it == s_liveInstances.end())
         return false;
     s_liveInstances.erase(it);
     return true;
 }
 
-// Releases, on the current context, the GL objects of the instances deinstantiated while
-// another context was current, then deletes them.
-void releaseAwaiting() {
-    void* context = platform::currentGLContext();
+// The instance's context is gone: its GL names are forgotten, never deleted on whatever
+// context is current now, and its memory goes.
+void dropOrphan(CFFGLPlugin& plugin) {
+    const ffglex::ForgetGLNames forget;
+    plugin.DeInitGL();
+    ffglex::FFGLLog("plugMain: dropped an instance whose GL context is gone");
+}
+
+// Once no instance of the current context is left, live or waiting, the module keeps nothing
+// there: the marker that a call may have made goes too.
+void retireIfUnused() {
+    const ffglex::GLContextId context = ffglex::KnownGLContextId();
     if (!context)
         return;
-    std::vector<CFFGLPlugin*> due;
     {
         std::lock_guard<std::mutex> guard(s_registryLock);
-        auto mine = std::stable_partition(
-            s_awaitingRelease.begin(), s_awaitingRelease.end(),
-            [context](const LiveInstance& waiting) { return waiting.context != context; });
-        for (auto it = mine; it != s_awaitingRelease.end(); ++it)
-            due.push_back(it->plugin);
-        s_awaitingRelease.erase(mine, s_awaitingRelease.end());
+        auto onContext = [context](const LiveInstance& i) { return i.context == context; };
+        if (std::any_of(s_liveInstances.begin(), s_liveInstances.end(), onContext) ||
+            std::any_of(s_awaitingRelease.begin(), s_awaitingRelease.end(), onContext))
+            return;
     }
-    for (CFFGLPlugin* plugin : due) {
-        plugin->DeInitGL();
-        delete plugin;
+    ffglex::RetireCurrentGLContext();
+}
+
+// Releases, on the current context, the GL objects of the instances deinstantiated while
+// another context was current; drops those whose context is known to be gone.
+void releaseAwaiting() {
+    if (!platform::currentGLContext())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(s_registryLock);
+        if (s_awaitingRelease.empty())
+            return;
+    }
+    const ffglex::GLContextId context = ffglex::CurrentGLContextId();
+    std::vector<LiveInstance> due;
+    std::vector<LiveInstance> orphaned;
+    {
+        std::lock_guard<std::mutex> guard(s_registryLock);
+        std::vector<LiveInstance> waiting;
+        for (LiveInstance& instance : s_awaitingRelease) {
+            if (instance.context == context)
+                due.push_back(std::move(instance));
+            else if (ffglex::GLContextGone(instance.context))
+                orphaned.push_back(std::move(instance));
+            else
+                waiting.push_back(std::move(instance));
+        }
+        s_awaitingRelease.swap(waiting);
+    }
+    for (LiveInstance& instance : due) {
+        instance.plugin->DeInitGL();
         ffglex::FFGLLog("plugMain: released the GL objects of an instance deinstantiated on "
                         "another context");
     }
+    for (LiveInstance& orphan : orphaned)
+        dropOrphan(*orphan.plugin);
 }
 
 // Codes whose work needs the instance's own context current.
@@ -105,8 +145,10 @@ bool needsOwnContext(uint32_t code) {
 bool wrongContext(uint32_t code, const LiveInstance& live) {
     if (!needsOwnContext(code))
         return false;
-    void* current = platform::currentGLContext();
-    if (current == live.context || (!current && code != FF_PROCESS_OPENGL))
+    const bool anyContext = platform::currentGLContext() != nullptr;
+    if (!anyContext && code != FF_PROCESS_OPENGL)
+        return false;
+    if (anyContext && ffglex::CurrentGLContextId() == live.context)
         return false;
     ffglex::FFGLLog(("plugMain: call " + std::to_string(code) +
                      " refused: the instance belongs to another GL context")
@@ -195,9 +237,9 @@ FFResult deinitialise() {
 
 FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
     // Without the host's context nothing GL can be made, nor the loader tried.
-    void* context = platform::currentGLContext();
-    if (!viewport || !context)
+    if (!viewport || !platform::currentGLContext())
         return result(FF_FAIL);
+    const ffglex::GLContextId context = ffglex::CurrentGLContextId();
     std::unique_ptr<CFFGLPlugin> instance;
     {
         std::lock_guard<std::mutex> guard(s_prototypeLock);
@@ -218,17 +260,19 @@ FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
     }
     if (!ffgl::LoadGLEntryPointsOnce())
         return result(FF_FAIL);
+    // The shared hold and room for the new ID first, so that recording it cannot fail once GL
+    // objects exist.
+    std::shared_ptr<CFFGLPlugin> shared(std::move(instance));
     {
-        // Room for the new ID first, so that recording it cannot fail once GL objects exist.
         std::lock_guard<std::mutex> guard(s_registryLock);
         s_liveInstances.reserve(s_liveInstances.size() + 1);
     }
     // A failed GL initialisation has already released what it made.
-    if (instance->InitGL(viewport) != FF_SUCCESS)
+    if (shared->InitGL(viewport) != FF_SUCCESS)
         return result(FF_FAIL);
     std::lock_guard<std::mutex> guard(s_registryLock);
-    s_liveInstances.push_back({instance.get(), context});
-    return pointerResult(instance.release());
+    s_liveInstances.push_back({shared, context});
+    return pointerResult(shared.get());
 }
 
 uint32_t capability(uint32_t code) {
@@ -333,10 +377,18 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     LiveInstance live{};
     if (!findLive(instanceID, &live) || wrongContext(code, live))
         return result(FF_FAIL);
-    CFFGLPlugin* instance = live.plugin;
+    CFFGLPlugin* instance = live.plugin.get();
     switch (code) {
-    case FF_GET_PARAMETER_DISPLAY:
-        return pointerResult(instance->GetParameterDisplay(input.UIntValue));
+    case FF_GET_PARAMETER_DISPLAY: {
+        // Copied to the calling thread's own storage: the host reads the text after the call,
+        // when another thread may have destroyed the instance.
+        thread_local char text[17];
+        const char* display = instance->GetParameterDisplay(input.UIntValue);
+        if (!display)
+            return result(FF_FAIL);
+        std::strncpy(text, display, sizeof text - 1);
+        return pointerResult(text);
+    }
     case FF_GET_PARAMETER_DISPLAY_NAME: {
         auto* query = static_cast<const GetStringStruct*>(input.PointerValue);
         if (!query || query->buffer.maxToWrite == 0)
@@ -377,20 +429,25 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     case FF_DEINSTANTIATE_GL: {
         if (!removeLive(instance))
             return result(FF_FAIL);
-        // On another context its GL names would mean that context's objects: they wait for
-        // the next call on their own.
-        if (platform::currentGLContext() != live.context) {
-            {
-                std::lock_guard<std::mutex> guard(s_registryLock);
-                s_awaitingRelease.push_back(live);
-            }
-            ffglex::FFGLLog("plugMain: instance deinstantiated on another GL context; its GL "
-                            "objects are released at the next call on their own");
+        // Calls still running on other threads hold the instance; its memory goes with the
+        // last of them.
+        const ffglex::GLContextId current = ffglex::CurrentGLContextId();
+        if (current == live.context) {
+            return result(instance->DeInitGL());
+        }
+        if (ffglex::GLContextGone(live.context)) {
+            dropOrphan(*instance);
             return result(FF_SUCCESS);
         }
-        FFResult released = instance->DeInitGL();
-        delete instance;
-        return result(released);
+        // On another context its GL names would mean that context's objects: they wait for
+        // the next call on their own.
+        {
+            std::lock_guard<std::mutex> guard(s_registryLock);
+            s_awaitingRelease.push_back(live);
+        }
+        ffglex::FFGLLog("plugMain: instance deinstantiated on another GL context; its GL "
+                        "objects are released at the next call on their own");
+        return result(FF_SUCCESS);
     }
     case FF_SET_TIME: {
         auto* seconds = static_cast<const double*>(input.PointerValue);
@@ -437,17 +494,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     }
 }
 
-FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
-    switch (code) {
-    case FF_PROCESS_OPENGL:
-    case FF_INSTANTIATE_GL:
-    case FF_DEINSTANTIATE_GL:
-    case FF_RESIZE:
-        releaseAwaiting();
-        break;
-    default:
-        break;
-    }
+FFMixed answer(uint32_t code, FFMixed input, void* instanceID) {
     switch (code) {
     case FF_GET_INFO:
     case FF_GET_EXTENDED_INFO: {
@@ -489,6 +536,34 @@ FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
     default:
         return instanceCall(code, input, instanceID);
     }
+}
+
+FFMixed dispatch(uint32_t code, FFMixed input, void* instanceID) {
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_INSTANTIATE_GL:
+    case FF_DEINSTANTIATE_GL:
+    case FF_RESIZE:
+        releaseAwaiting();
+        break;
+    default:
+        break;
+    }
+    const FFMixed answered = answer(code, input, instanceID);
+    // These are the calls that may have given the current context a marker.
+    switch (code) {
+    case FF_PROCESS_OPENGL:
+    case FF_INSTANTIATE_GL:
+    case FF_DEINSTANTIATE_GL:
+    case FF_RESIZE:
+    case FF_SET_PARAMETER:
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+        retireIfUnused();
+        break;
+    default:
+        break;
+    }
+    return answered;
 }
 
 } // namespace

@@ -126,7 +126,7 @@ protected:
 
     // The programs the cache holds now, while the effect still uses them.
     void Collect() {
-        for (const std::string& key : ffglex::ProgramCache::Keys(context->Handle()))
+        for (const std::string& key : ffglex::ProgramCache::Keys(ffglex::CurrentGLContextId()))
             compiled.insert(key);
     }
 
@@ -213,7 +213,8 @@ TEST_F(CompiledPrograms, GLInitialisationBuildsTheVariantTheFirstFrameDrawsWith)
         IMAG_Negalume negalume;
         Set(negalume, "Inertia", c.inertia);
         ASSERT_EQ(negalume.InitGL(&viewport), FF_SUCCESS);
-        const std::vector<std::string> keys = ffglex::ProgramCache::Keys(context->Handle());
+        const std::vector<std::string> keys =
+            ffglex::ProgramCache::Keys(ffglex::CurrentGLContextId());
         EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
             const std::string fragment = Split(key).fragment;
             return fragment.size() >= wanted.size() &&

@@ -8,6 +8,9 @@
 // resident memory must be flat: the mean over the last quarter of the measured cycles may
 // exceed the mean over their first quarter by at most --rss-tolerance-kib. Means, because the
 // GL driver's own allocations move resident memory by megabytes from one cycle to the next.
+// Then a show: --frames frames of one instance whose controls move through every stage;
+// the heap in use (not resident memory, which the allocator keeps) after a warm-up may grow by
+// at most --heap-growth-kib per 1,000 frames.
 #include "LiveGLObjects.h"
 
 #include "GLContext.h"
@@ -19,13 +22,19 @@
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count; GCC installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -35,6 +44,17 @@ long ResidentKiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes of heap the process has allocated and not freed. Under AddressSanitizer its own
+// allocator keeps the count.
+int64_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
 }
 
 struct Side {
@@ -63,11 +83,18 @@ int main(int argc, char** argv) {
     int cycles = 40;
     int warmUp = 10;
     long toleranceKiB = 8192;
+    int showFrames = 0;
+    int showWarmUp = 300;
+    double heapGrowthKiB = 16.0;
     app.add_option("module", modulePath, "the FFGL module to load")->required();
     app.add_option("--cycles", cycles, "cycles measured after the warm-up")
         ->check(CLI::Range(4, 1000000));
     app.add_option("--warm-up", warmUp, "cycles before the memory baseline is taken");
     app.add_option("--rss-tolerance-kib", toleranceKiB, "largest resident growth accepted");
+    app.add_option("--frames", showFrames, "frames of the show measured after its warm-up");
+    app.add_option("--show-warm-up", showWarmUp, "frames before the show's heap baseline");
+    app.add_option("--heap-growth-kib", heapGrowthKiB,
+                   "largest heap growth per 1,000 show frames accepted");
     CLI11_PARSE(app, argc, argv);
 
     std::string error;
@@ -158,6 +185,49 @@ int main(int argc, char** argv) {
             host.Deinstantiate(instance);
         if (cycle >= warmUp)
             residentKiB.push_back(ResidentKiB());
+    }
+    // The show: the first context's anchor with a moving picture and moving controls.
+    if (showFrames > 0) {
+        Side& side = sides[0];
+        side.context->MakeCurrent();
+        int64_t baseline = 0;
+        uint32_t random = 1;
+        auto slider = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return static_cast<float>(random >> 8) / 16777216.f;
+        };
+        for (int frame = 0; frame < showWarmUp + showFrames; ++frame) {
+            if (frame == showWarmUp)
+                baseline = HeapInUse();
+            // The performer's sliders and option lists, moved every few frames through every
+            // combination the warm-up has already built.
+            if (frame % 5 == 0) {
+                set(anchors[0], "Glow", slider());
+                set(anchors[0], "Studio_3D", slider());
+                set(anchors[0], "Debris", slider());
+                set(anchors[0], "Material", static_cast<float>((frame / 5) % 12));
+                set(anchors[0], "Render_Scale", static_cast<float>((frame / 15) % 4));
+                set(anchors[0], "Scope", static_cast<float>((frame / 35) % 2));
+                set(anchors[0], "Motion_Mode", static_cast<float>((frame / 55) % 2));
+            }
+            seconds += 1.0 / 60.0;
+            side.input.Upload(hostkit::DancerFrame(96, 54, seconds));
+            host.SetTime(anchors[0], seconds);
+            if (!host.Process(anchors[0], &side.input, side.targets[0])) {
+                std::printf("FAIL: show frame %d failed\n", frame);
+                ++failures;
+                break;
+            }
+        }
+        const double grownKiB = static_cast<double>(HeapInUse() - baseline) / 1024.0;
+        const double perThousand = grownKiB * 1000.0 / showFrames;
+        std::printf("heap in use over %d show frames after %d warm-up frames: %+.1f KiB, "
+                    "%+.2f KiB per 1,000 frames (tolerance %.1f KiB)\n",
+                    showFrames, showWarmUp, grownKiB, perThousand, heapGrowthKiB);
+        if (perThousand > heapGrowthKiB) {
+            std::printf("FAIL: the heap grew by more than the tolerance over the show\n");
+            ++failures;
+        }
     }
     for (int c = 0; c < 2; ++c) {
         sides[c].context->MakeCurrent();

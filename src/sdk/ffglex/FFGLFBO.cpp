@@ -1,6 +1,7 @@
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 
 namespace ffglex {
 
@@ -53,10 +54,12 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
 }
 
 void FFGLFBO::Release() {
-    if (fbo)
-        glDeleteFramebuffers(1, &fbo);
-    if (texture)
-        glDeleteTextures(1, &texture);
+    if (!ForgetGLNames::Active()) {
+        if (fbo)
+            glDeleteFramebuffers(1, &fbo);
+        if (texture)
+            glDeleteTextures(1, &texture);
+    }
     fbo = 0;
     texture = 0;
     width = 0;

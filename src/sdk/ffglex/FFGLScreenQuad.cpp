@@ -1,6 +1,7 @@
 #include "sdk/ffglex/FFGLScreenQuad.h"
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 
 namespace ffglex {
 
@@ -42,10 +43,12 @@ void FFGLScreenQuad::Draw() const {
 }
 
 void FFGLScreenQuad::Release() {
-    if (vbo)
-        glDeleteBuffers(1, &vbo);
-    if (vao)
-        glDeleteVertexArrays(1, &vao);
+    if (!ForgetGLNames::Active()) {
+        if (vbo)
+            glDeleteBuffers(1, &vbo);
+        if (vao)
+            glDeleteVertexArrays(1, &vao);
+    }
     vao = 0;
     vbo = 0;
 }

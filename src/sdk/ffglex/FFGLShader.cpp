@@ -1,6 +1,6 @@
 #include "sdk/ffglex/FFGLShader.h"
 
-#include "platform/Platform.h"
+#include "sdk/ffglex/GLContextIdentity.h"
 
 namespace ffglex {
 
@@ -25,7 +25,7 @@ bool FFGLShader::Request(const ProgramSources& sources) {
     if (sources.fragment.empty() && sources.feedbackVaryings.empty())
         return false;
     FreeGLResources();
-    cacheEntry = ProgramCache::Request(platform::currentGLContext(), sources);
+    cacheEntry = ProgramCache::Request(CurrentGLContextId(), sources);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/ffglex/ProgramCache.h"
 
 #include "sdk/ffglex/FFGLLog.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,7 @@
 namespace ffglex {
 
 struct ProgramCacheEntry {
-    void* context;
+    GLContextId context;
     std::string key;
     GLuint program;
     // The compiled stages, kept until the build's result has been read.
@@ -133,7 +134,7 @@ std::string ProgramSources::Key() const {
     return key;
 }
 
-ProgramCacheEntry* ProgramCache::Request(void* context, const ProgramSources& sources) {
+ProgramCacheEntry* ProgramCache::Request(GLContextId context, const ProgramSources& sources) {
     std::string key = sources.Key();
     {
         std::lock_guard<std::mutex> guard(cacheLock());
@@ -196,12 +197,14 @@ void ProgramCache::Release(ProgramCacheEntry* entry) {
         leaving = std::move(*found);
         list.erase(found);
     }
+    if (ForgetGLNames::Active() || CurrentGLContextId() != leaving->context)
+        return;
     DeleteShaders(*leaving);
     if (leaving->program && glIsProgram(leaving->program))
         glDeleteProgram(leaving->program);
 }
 
-std::vector<std::string> ProgramCache::Keys(void* context) {
+std::vector<std::string> ProgramCache::Keys(GLContextId context) {
     std::lock_guard<std::mutex> guard(cacheLock());
     std::vector<std::string> keys;
     for (const auto& entry : entries())

@@ -6,6 +6,7 @@
 // (GL_KHR_parallel_shader_compile, with compiler threads allowed) the request returns at once
 // and Poll tells when the program is ready; elsewhere the request builds it in full.
 #include "sdk/ffglex/GL.h"
+#include "sdk/ffglex/GLContextIdentity.h"
 
 #include <string>
 #include <vector>
@@ -32,17 +33,18 @@ public:
     // Adopts the live or still-building program of (context, sources) and raises its use count,
     // or starts building one with use count 1. Never waits for a background build; without
     // background builds, builds in full.
-    static ProgramCacheEntry* Request(void* context, const ProgramSources& sources);
+    static ProgramCacheEntry* Request(GLContextId context, const ProgramSources& sources);
     // Building until the driver reports the build complete, then Ready or Failed (the failure
     // logged once, naming the stage). With wait, finishes the build first.
     static ProgramState Poll(ProgramCacheEntry* entry, bool wait);
     // The linked program; 0 unless Poll has answered Ready.
     static GLuint Program(const ProgramCacheEntry* entry);
-    // Lowers the use count; at 0 the entry leaves the cache and its GL objects are deleted.
+    // Lowers the use count; at 0 the entry leaves the cache and its GL objects are deleted when
+    // the context that made them is current, forgotten when it is gone.
     static void Release(ProgramCacheEntry* entry);
     // The keys of the live and building programs on context, oldest first, for checks of what
     // was compiled.
-    static std::vector<std::string> Keys(void* context);
+    static std::vector<std::string> Keys(GLContextId context);
 
     // True when builds on the current context run in the driver's background threads.
     static bool BuildsInBackground();

@@ -1,12 +1,14 @@
 #include "sdk/ffglqs/Plugin.h"
 
 #include "sdk/ffglex/FFGLTextureCheck.h"
+#include "sdk/ffglex/ForgetGLNames.h"
 #include "sdk/ffglex/GLStateBackup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace ffglqs {
 
@@ -90,7 +92,10 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 }
 
 FFResult Plugin::DeInitGL() {
-    const ffglex::GLStateBackup hostState;
+    // Forgetting the names of a context that is gone makes no GL call: no state to keep.
+    std::optional<ffglex::GLStateBackup> hostState;
+    if (!ffglex::ForgetGLNames::Active())
+        hostState.emplace();
     shader.FreeGLResources();
     quad.Release();
     Clean();
