@@ -10,7 +10,6 @@
 #include "sdk/ffglex/GLContextIdentity.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
