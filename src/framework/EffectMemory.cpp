@@ -1,7 +1,7 @@
 #include "framework/EffectMemory.h"
 
-#include "framework/TextureUnits.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/TextureUnits.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The framework's set-up, its parameters and the GL lifetime of its stages.
 #include "framework/FXBase.h"
 
-#include "framework/FrameSizes.h"
 #include "framework/FrameworkParams.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FrameSizes.h"
 
 #include <algorithm>
 #include <cmath>

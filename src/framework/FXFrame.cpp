@@ -4,8 +4,8 @@
 
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
-#include "framework/FrameGLState.h"
 #include "framework/FrameworkParams.h"
+#include "gpu/FrameGLState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "framework/FXBase.h"
 
 #include "framework/FrameworkParams.h"
-#include "framework/TextureUnits.h"
+#include "gpu/TextureUnits.h"
 
 fx::MainVariant FXBase::FrameMainVariant(bool inertiaField) const {
     fx::MainVariant variant;

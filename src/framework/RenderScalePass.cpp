@@ -1,6 +1,6 @@
 #include "framework/RenderScalePass.h"
 
-#include "framework/TextureUnits.h"
+#include "gpu/TextureUnits.h"
 
 namespace fx {
 

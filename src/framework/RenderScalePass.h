@@ -1,8 +1,8 @@
 #pragma once
 // The render-scale pass: below full size the main pass draws into a pooled target of the internal
 // render size, and the blit upsamples it into the host's framebuffer.
-#include "framework/FramePass.h"
-#include "framework/SharedTargetPool.h"
+#include "gpu/FramePass.h"
+#include "gpu/SharedTargetPool.h"
 
 #include <functional>
 

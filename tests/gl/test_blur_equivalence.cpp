@@ -4,8 +4,8 @@
 #include "GLContext.h"
 #include "HostTextures.h"
 #include "SyntheticDancer.h"
-#include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FramePass.h"
 
 #include "support/GLReadback.h"
 

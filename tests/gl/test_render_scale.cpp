@@ -1,5 +1,5 @@
 // Render scale and the shared target pool, through the probe effect and directly.
-#include "framework/SharedTargetPool.h"
+#include "gpu/SharedTargetPool.h"
 #include "support/ProbeFixture.h"
 #include "support/ScopedEnvironment.h"
 

@@ -6,8 +6,8 @@
 #include "GLContext.h"
 #include "HostTextures.h"
 #include "SyntheticDancer.h"
-#include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FramePass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the stages of a frame share, and the one way an offscreen pass draws.
-#include "framework/DualTarget.h"
-#include "framework/FrameGLState.h"
-#include "framework/FrameSizes.h"
+#include "gpu/DualTarget.h"
+#include "gpu/FrameGLState.h"
+#include "gpu/FrameSizes.h"
 #include "sdk/ffglex/FFGLFBO.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"

@@ -1,6 +1,6 @@
-#include "framework/FramePass.h"
+#include "gpu/FramePass.h"
 
-#include "framework/TextureUnits.h"
+#include "gpu/TextureUnits.h"
 
 namespace fx {
 
