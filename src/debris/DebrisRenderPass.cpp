@@ -7,8 +7,8 @@
 #include "debris/DebrisPassDraw.h"
 #include "debris/DebrisRenderShader.h"
 #include "debris/DebrisSimulationPass.h"
-#include "framework/shaders/PassShaders.h"
 #include "gpu/FramePass.h"
+#include "gpu/PassPrelude.h"
 
 #include <algorithm>
 #include <string>

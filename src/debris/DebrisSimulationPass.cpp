@@ -3,7 +3,7 @@
 #include "debris/DebrisCommonGlsl.h"
 #include "debris/DebrisPassDraw.h"
 #include "debris/DebrisSimulationShader.h"
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
 
 #include <string>
 
