@@ -71,19 +71,16 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     textures.maskField = debris.maskField;
     textures.motionField = debris.useMotion ? debris.motionField : debris.maskField;
 
-    for (int s = 0; s < kStateCount; ++s) {
-        BindTarget(state[s].Next());
-        simulation.Run(s, textures, uniforms, frame.quad);
-    }
+    for (int s = 0; s < kStateCount; ++s)
+        simulation.Run(s, state[s].Next(), textures, uniforms, frame.quad);
 
-    BindTarget(atlas.Next());
     DebrisAtlasInput tiles;
     tiles.capture = textures.capture;
     tiles.previousAtlas = atlas.Current().texture;
     tiles.state0 = state[0].Next().texture;
     tiles.state2 = state[2].Next().texture;
     tiles.aspect = uniforms.aspect;
-    atlasPass.Run(tiles, frame.quad);
+    atlasPass.Run(atlas.Next(), tiles, frame.quad);
 
     for (PingPong& pair : state)
         pair.Swap();
@@ -100,8 +97,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.look = LookOf(uniforms.material);
     draw.grid = BinGrid::For(glState.HostViewport().width, glState.HostViewport().height);
     draw.bins = renderPass.Bin(draw, frame.quad);
-    glState.BindHostTarget();
-    renderPass.Run(draw, frame.quad);
+    renderPass.Run(glState, draw, frame.quad);
 }
 
 void DebrisStage::Release() {

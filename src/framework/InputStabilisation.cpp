@@ -7,17 +7,27 @@
 
 namespace fx {
 
+namespace {
+const ffglex::ProgramTable kStabiliseTable = {{{"inputTexture", 0}, {"prevTex", 1}},
+                                              {{"newShare"}, {"warm"}, {"changeThreshold"}}};
+const ffglex::ProgramTable kTrailTable = {{{"changedTex", 0}, {"histTex", 1}},
+                                          {{"decay"}, {"warm"}}};
+} // namespace
+
 InputStabilisation::InputStabilisation() {
     historyWarm.Restart();
     trailWarm.Restart();
 }
 
 bool InputStabilisation::Create() {
-    if (!trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS)))
+    if (!trailProgram.Compile(
+            PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable)))
         trailProgram.FreeGLResources();
-    return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS)) &&
-           stabiliseTexelsProgram.Compile(
-               kPassThroughVertex, FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS));
+    return stabiliseProgram.Compile(
+               PassSources("InputStabilisePass", FixedPass(kInputStabiliseFS), kStabiliseTable)) &&
+           stabiliseTexelsProgram.Compile(PassSources(
+               "InputStabilisePass texels",
+               FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS), kStabiliseTable));
 }
 
 void InputStabilisation::Release() {

@@ -12,6 +12,9 @@ class RenderScalePass {
 public:
     using BuildCopyProgram = std::function<bool(ffglex::FFGLShader&)>;
 
+    // The blit's plain copy program.
+    static ffglex::ProgramSources CopySources();
+
     // GL initialisation: the copy program of the blit; a failure is not tried again until
     // Release, and every scale then draws at full size.
     void Create(const BuildCopyProgram& buildCopyProgram);

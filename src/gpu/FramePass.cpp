@@ -1,22 +1,31 @@
 #include "gpu/FramePass.h"
 
-#include "gpu/TextureUnits.h"
-
 namespace fx {
 
-void BindTarget(PassTarget target) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
+void PassTarget::Bind() const {
+    if (host) {
+        host->BindHostTarget();
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
 }
 
-void DrawPass(const ffglex::FFGLScreenQuad& quad, PassTarget target, ffglex::FFGLShader& program,
-              std::initializer_list<PassInput> inputs,
+void BindInput(ffglex::FFGLShader& program, const char* sampler, GLuint texture) {
+    const int unit = program.SamplerUnit(sampler);
+    if (unit < 0)
+        return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLuint>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void DrawPass(const ffglex::FFGLScreenQuad& quad, const PassTarget& target,
+              ffglex::FFGLShader& program, std::initializer_list<PassInput> inputs,
               const std::function<void(ffglex::FFGLShader&)>& setUniforms) {
-    BindTarget(target);
+    target.Bind();
     program.Use();
-    GLuint unit = 0;
     for (const PassInput& input : inputs)
-        BindTexture(program, input.sampler, unit++, input.texture);
+        BindInput(program, input.sampler, input.texture);
     setUniforms(program);
     quad.Draw();
 }

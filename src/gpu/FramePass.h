@@ -1,5 +1,5 @@
 #pragma once
-// What the stages of a frame share, and the one way an offscreen pass draws.
+// What the stages of a frame share, and the one way every pass draws.
 #include "gpu/DualTarget.h"
 #include "gpu/FrameGLState.h"
 #include "gpu/FrameSizes.h"
@@ -32,29 +32,39 @@ struct FrameValues {
     float FieldTexelY() const { return 1.f / static_cast<float>(fieldHeight); }
 };
 
-// Where an offscreen pass draws: a framebuffer and its size.
+// Where a pass draws: a framebuffer with the viewport over its whole size (or the corner
+// given), or the host's picture.
 struct PassTarget {
-    GLuint fbo;
-    int width, height;
+    GLuint fbo = 0;
+    int width = 0, height = 0;
+    const FrameGLState* host = nullptr;
 
     PassTarget(const ffglex::FFGLFBO& target)
         : fbo(target.fbo), width(target.width), height(target.height) {}
     PassTarget(const DualTarget& target)
         : fbo(target.fbo), width(target.width), height(target.height) {}
+    PassTarget(const ffglex::FFGLFBO& target, int cornerWidth, int cornerHeight)
+        : fbo(target.fbo), width(cornerWidth), height(cornerHeight) {}
+    PassTarget(const FrameGLState& hostPicture) : host(&hostPicture) {}
+
+    // Binds the framebuffer for drawing, with the viewport.
+    void Bind() const;
 };
 
+// A picture a pass reads through the sampler of that name; the program's table gives its unit.
 struct PassInput {
     const char* sampler;
     GLuint texture;
 };
 
-// One offscreen pass: binds the target with its own viewport, uses the program, binds the
-// inputs on units 0, 1, ..., lets setUniforms set the rest and draws the quad.
-void DrawPass(const ffglex::FFGLScreenQuad& quad, PassTarget target, ffglex::FFGLShader& program,
-              std::initializer_list<PassInput> inputs,
-              const std::function<void(ffglex::FFGLShader&)>& setUniforms);
+// Binds the texture on the unit the program's table gives the sampler.
+void BindInput(ffglex::FFGLShader& program, const char* sampler, GLuint texture);
 
-// Binds an offscreen target for drawing, with its own viewport.
-void BindTarget(PassTarget target);
+// The one way a pass draws: binds the target with its viewport, uses the program, binds the
+// inputs, lets setUniforms set the rest (and bind inputs that depend on the frame) and draws the
+// quad. Nothing is unbound afterwards: the frame's GL state backup gives the host its state back.
+void DrawPass(const ffglex::FFGLScreenQuad& quad, const PassTarget& target,
+              ffglex::FFGLShader& program, std::initializer_list<PassInput> inputs,
+              const std::function<void(ffglex::FFGLShader&)>& setUniforms);
 
 } // namespace fx

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed texture units of the effect program and its pre and state variants.
-#include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglex/GLStateBackup.h"
+#include "sdk/ffglex/ProgramTable.h"
 
 namespace fx {
 
@@ -23,13 +23,9 @@ enum TextureUnit : GLuint {
 constexpr GLuint kFrameworkUnitCount = 16;
 static_assert(kFrameworkUnitCount <= ffglex::GLStateBackup::kUnits);
 
-// Binds the texture on the unit and points the program's sampler at it. The program must be
-// in use; the unit stays bound until the frame gives its state back.
-inline void BindTexture(ffglex::FFGLShader& program, const char* sampler, GLuint unit,
-                        GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    program.Set(sampler, static_cast<int>(unit));
-}
+// The effect program's table, for the main pass and the pre and state passes: every sampler on
+// its fixed unit, and the uniforms the framework sends. All optional: an effect reads what it
+// uses, and a variant's optimiser drops what its switches leave unread.
+extern const ffglex::ProgramTable kEffectProgramTable;
 
 } // namespace fx
