@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,21 +105,32 @@ TEST_F(ProgramTables, BuildFailuresNameTheProgramAndTellCompileFromLink) {
     }
 }
 
-// The frame's first program builds on a fresh context: GL initialisation builds each program
-// the instance uses exactly once, so builds and distinct programs agree.
-TEST(ProgramBuilds, TheFirstInstanceOnAContextBuildsEachProgramOnce) {
-    std::string error;
-    auto context = hostkit::GLContext::Create(&error);
-    ASSERT_TRUE(context) << error;
+// The memory effect (the framework's every stage, debris and main variants) initialised as the
+// first instance on a fresh context.
+class FirstInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        context = hostkit::GLContext::Create(&error);
+        ASSERT_TRUE(context) << error;
+        FFGLViewportStruct viewport{0, 0, 64, 36};
+        const int before = ffglex::ProgramCache::Builds();
+        ASSERT_EQ(effect.InitGL(&viewport), FF_SUCCESS);
+        builds = ffglex::ProgramCache::Builds() - before;
+    }
+    void TearDown() override { effect.DeInitGL(); }
+
+    std::unique_ptr<hostkit::GLContext> context;
     MemoryEffect effect;
-    FFGLViewportStruct viewport{0, 0, 64, 36};
-    const int before = ffglex::ProgramCache::Builds();
-    ASSERT_EQ(effect.InitGL(&viewport), FF_SUCCESS);
-    const int builds = ffglex::ProgramCache::Builds() - before;
+    int builds = 0; // started by the GL initialisation
+};
+
+// GL initialisation builds each program the instance uses exactly once, so builds and distinct
+// programs agree.
+TEST_F(FirstInstance, BuildsEachProgramOnce) {
     const size_t programs = ffglex::ProgramCache::Keys(platform::currentGLContext()).size();
     EXPECT_GT(programs, 10u);
     EXPECT_EQ(static_cast<size_t>(builds), programs);
-    effect.DeInitGL();
 }
 
 // "0-1, 3-12, 15": the units a table gives its samplers.
@@ -162,18 +174,11 @@ std::map<std::string, std::string> IndexedUnits() {
 
 // The framework index names every program an instance builds, by the first word of its label,
 // with the units its table gives it, and names no other.
-TEST(ProgramIndex, ListsEveryProgramWithItsUnits) {
-    std::string error;
-    auto context = hostkit::GLContext::Create(&error);
-    ASSERT_TRUE(context) << error;
-    MemoryEffect effect;
-    FFGLViewportStruct viewport{0, 0, 64, 36};
-    ASSERT_EQ(effect.InitGL(&viewport), FF_SUCCESS);
+TEST_F(FirstInstance, IsIndexedProgramByProgramWithItsUnits) {
     std::map<std::string, std::string> built;
     for (const ffglex::ProgramLabel& program :
          ffglex::ProgramCache::Labels(platform::currentGLContext()))
         built[program.label.substr(0, program.label.find(' '))] = UnitRanges(program.table);
-    effect.DeInitGL();
     const std::map<std::string, std::string> indexed = IndexedUnits();
     ASSERT_FALSE(indexed.empty()) << "no program table in src/framework/README.md";
     for (const auto& [name, units] : built) {
