@@ -7,6 +7,7 @@
 #include "debris/DebrisRenderShader.h"
 #include "debris/DebrisSimulationPass.h"
 #include "gpu/PassPrelude.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,8 +106,9 @@ bool DebrisRenderPass::Build(Walk walk) {
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
     for (int shape = 0; built && walk == Walk::PerShape && shape < kShapePrograms; ++shape)
-        shapeFailed[shape] = !shapePrograms[shape].Request(
-            PassSources("DebrisWalk shape " + std::to_string(shape), WalkText(shape), kWalkTable));
+        if (!shapePrograms[shape].Request(PassSources("DebrisWalk shape " + std::to_string(shape),
+                                                      WalkText(shape), kWalkTable)))
+            FallBack(shape);
     return built;
 }
 
@@ -164,8 +166,15 @@ ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
     case ffglex::ProgramState::Failed:
         break;
     }
-    shapeFailed[shape] = true;
+    FallBack(shape);
     return program;
+}
+
+void DebrisRenderPass::FallBack(int shape) {
+    shapeFailed[shape] = true;
+    ffglex::FFGLLog(("Fallback: [DebrisWalk shape " + std::to_string(shape) +
+                     "] draws with the walk for every shape")
+                        .c_str());
 }
 
 void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& input,

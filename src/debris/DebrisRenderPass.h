@@ -86,6 +86,8 @@ private:
     // The walk for the current shape once its build is done; the general walk, which draws the
     // same pixels, while it is building, where it failed and for a shape outside the table.
     ffglex::FFGLShader& WalkProgram(int shape);
+    // Marks the shape's walk failed and logs that its shape falls back to the general walk.
+    void FallBack(int shape);
 
     ffglex::FFGLShader program; // the tiles that pieces reach, any shape
     ffglex::FFGLShader shapePrograms[kShapePrograms];

@@ -1,6 +1,7 @@
 #include "debris/DebrisStage.h"
 
 #include "debris/DebrisMaterial.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <cmath>
 
@@ -27,8 +28,10 @@ DebrisLook LookOf(const DebrisMaterial& m) {
 
 bool DebrisStage::Create() {
     setupFailed = !(simulation.Build() && atlasPass.Build() && renderPass.Build());
-    if (setupFailed)
+    if (setupFailed) {
         ReleasePrograms();
+        ffglex::FFGLLog("Fallback: [DebrisStage] no debris until the next GL initialisation");
+    }
     return !setupFailed;
 }
 

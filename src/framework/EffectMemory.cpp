@@ -14,18 +14,10 @@ const ffglex::ProgramTable kEchoCopyTable = {{{"inputTexture", 0}}, {{"maxUV"}}}
 
 bool EffectMemory::Create(const std::string& variantVertex, const std::string& stateFragment,
                           const std::string& preFragment) {
-    return (!config.stateEnabled || stateProgram.Compile({variantVertex,
-                                                          std::string(),
-                                                          stateFragment,
-                                                          {},
-                                                          "StatePass",
-                                                          &kEffectProgramTable})) &&
-           (!config.preEnabled || preProgram.Compile({variantVertex,
-                                                      std::string(),
-                                                      preFragment,
-                                                      {},
-                                                      "PrePass",
-                                                      &kEffectProgramTable})) &&
+    return (!config.stateEnabled || stateProgram.Compile(EffectProgramSources(
+                                        "StatePass", variantVertex, stateFragment))) &&
+           (!config.preEnabled ||
+            preProgram.Compile(EffectProgramSources("PrePass", variantVertex, preFragment))) &&
            (config.echoCount <= 0 || echoCopyProgram.Compile(PassSources(
                                          "EchoCopyPass", FixedPass(kEchoCopyFS), kEchoCopyTable)));
 }

@@ -1,6 +1,7 @@
 #include "framework/InputStabilisation.h"
 
 #include "framework/shaders/PassShaders.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,10 @@ InputStabilisation::InputStabilisation() {
 
 bool InputStabilisation::Create() {
     if (!trailProgram.Compile(
-            PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable)))
+            PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable))) {
         trailProgram.FreeGLResources();
+        ffglex::FFGLLog("Fallback: [RevealTrailPass] the motion reveal runs without its trail");
+    }
     return stabiliseProgram.Compile(
                PassSources("InputStabilisePass", FixedPass(kInputStabiliseFS), kStabiliseTable)) &&
            stabiliseTexelsProgram.Compile(PassSources(

@@ -36,12 +36,8 @@ void MainVariants::Request(const MainVariant& variant) {
     slot.variant = variant;
     if (MainVariantText(*assembled, variant) == assembled->mainText)
         slot.state = State::General;
-    else if (slot.program.Request({vertex,
-                                   std::string(),
-                                   prefix + MainVariantText(*assembled, variant),
-                                   {},
-                                   VariantLabel(variant),
-                                   &kEffectProgramTable}))
+    else if (slot.program.Request(EffectProgramSources(
+                 VariantLabel(variant), vertex, prefix + MainVariantText(*assembled, variant))))
         slot.state = State::Requested;
     else
         Fail(slot);

@@ -1,6 +1,7 @@
 #include "framework/RenderScalePass.h"
 
 #include "framework/shaders/PassShaders.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 namespace fx {
 
@@ -13,8 +14,10 @@ ffglex::ProgramSources RenderScalePass::CopySources() {
 }
 
 void RenderScalePass::Create(const BuildCopyProgram& buildCopyProgram) {
-    if (!buildCopyProgram(copyProgram))
-        copyProgram.FreeGLResources();
+    if (buildCopyProgram(copyProgram))
+        return;
+    copyProgram.FreeGLResources();
+    ffglex::FFGLLog("Fallback: [CopyPass] every render scale draws at full size");
 }
 
 void RenderScalePass::Release() {

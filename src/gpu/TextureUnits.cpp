@@ -1,5 +1,7 @@
 #include "gpu/TextureUnits.h"
 
+#include <utility>
+
 namespace fx {
 
 const ffglex::ProgramTable kEffectProgramTable = {
@@ -28,5 +30,11 @@ const ffglex::ProgramTable kEffectProgramTable = {
      {"stateDt", true},
      {"preTexel", true}},
 };
+
+ffglex::ProgramSources EffectProgramSources(std::string label, std::string vertex,
+                                            std::string fragment) {
+    return {std::move(vertex), std::string(),       std::move(fragment), {},
+            std::move(label),  &kEffectProgramTable};
+}
 
 } // namespace fx

@@ -1,7 +1,9 @@
 #pragma once
 // The fixed texture units of the effect program and its pre and state variants.
 #include "sdk/ffglex/GLStateBackup.h"
-#include "sdk/ffglex/ProgramTable.h"
+#include "sdk/ffglex/ProgramCache.h"
+
+#include <string>
 
 namespace fx {
 
@@ -27,5 +29,9 @@ static_assert(kFrameworkUnitCount <= ffglex::GLStateBackup::kUnits);
 // its fixed unit, and the uniforms the framework sends. All optional: an effect reads what it
 // uses, and a variant's optimiser drops what its switches leave unread.
 extern const ffglex::ProgramTable kEffectProgramTable;
+
+// A program of the effect's texts (a variant, the pre or the state pass) with that table.
+ffglex::ProgramSources EffectProgramSources(std::string label, std::string vertex,
+                                            std::string fragment);
 
 } // namespace fx
