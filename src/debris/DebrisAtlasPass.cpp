@@ -2,35 +2,39 @@
 
 #include "debris/DebrisAtlasShader.h"
 #include "debris/DebrisCommonGlsl.h"
-#include "debris/DebrisPassDraw.h"
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
 
 #include <string>
 
 namespace fx::debris {
+
+namespace {
+const ffglex::ProgramTable kAtlasTable = {
+    {{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 3}}, {{"aspect"}}};
+} // namespace
 
 std::string DebrisAtlasPass::FragmentText() {
     return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisAtlasFS;
 }
 
 bool DebrisAtlasPass::Build() {
-    return program.Compile(fx::kPassThroughVertex, FragmentText());
+    return program.Compile(PassSources("DebrisAtlas", FragmentText(), kAtlasTable));
 }
 
 void DebrisAtlasPass::Release() {
     program.FreeGLResources();
 }
 
-void DebrisAtlasPass::Run(const DebrisAtlasInput& input, const ffglex::FFGLScreenQuad& quad) {
+void DebrisAtlasPass::Run(const PassTarget& target, const DebrisAtlasInput& input,
+                          const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
-    program.Use();
-    program.Set("aspect", input.aspect);
-    DrawPass(program, quad,
-             {{"fxTex", kCaptureUnit, input.capture},
-              {"prevAtlas", kPreviousAtlasUnit, input.previousAtlas},
-              {"s0Tex", kState0Unit, input.state0},
-              {"s2Tex", kState2Unit, input.state2}});
+    DrawPass(quad, target, program,
+             {{"fxTex", input.capture},
+              {"prevAtlas", input.previousAtlas},
+              {"s0Tex", input.state0},
+              {"s2Tex", input.state2}},
+             [&](ffglex::FFGLShader& p) { p.Set("aspect", input.aspect); });
 }
 
 } // namespace fx::debris

@@ -1,6 +1,5 @@
 #pragma once
-#include "sdk/ffglex/FFGLScreenQuad.h"
-#include "sdk/ffglex/FFGLShader.h"
+#include "gpu/FramePass.h"
 
 #include <string>
 
@@ -16,23 +15,17 @@ struct DebrisAtlasInput {
 };
 
 // Copies the atlas and captures, into the tile of each piece born this frame, the effect output
-// around its birth place. The caller binds the second atlas target and sets the viewport to its
-// 384 x 256 texels.
+// around its birth place, into the other atlas target.
 class DebrisAtlasPass {
 public:
-    static constexpr GLuint kCaptureUnit = 0;
-    static constexpr GLuint kPreviousAtlasUnit = 1;
-    static constexpr GLuint kState0Unit = 2;
-    static constexpr GLuint kState2Unit = 3;
-
     // The fragment text Build compiles, with the pass-through vertex shader.
     static std::string FragmentText();
 
     bool Build();
     void Release();
     bool Built() const { return program.IsReady(); }
-    // Draws the full-screen quad; leaves texture unit 0 active and no program in use.
-    void Run(const DebrisAtlasInput& input, const ffglex::FFGLScreenQuad& quad);
+    void Run(const PassTarget& target, const DebrisAtlasInput& input,
+             const ffglex::FFGLScreenQuad& quad);
 
 private:
     ffglex::FFGLShader program;

@@ -4,18 +4,54 @@
 #include "debris/DebrisCommonGlsl.h"
 #include "debris/DebrisLookGlsl.h"
 #include "debris/DebrisLookShader.h"
-#include "debris/DebrisPassDraw.h"
 #include "debris/DebrisRenderShader.h"
 #include "debris/DebrisSimulationPass.h"
-#include "framework/FramePass.h"
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace fx::debris {
 
 namespace {
+// The frame's timing, the material's look and the tile grid, as SendFrameAndLook sends them to
+// every program; `unread` are optional: the program, or some of its variants, do not read them.
+std::vector<ffglex::UniformName> FrameAndLook(std::initializer_list<const char*> unread) {
+    std::vector<ffglex::UniformName> uniforms = {
+        {"lastDt"},    {"aspect"}, {"ptime"},  {"mLife"},  {"mStretch"}, {"mExpand"}, {"mTwinkle"},
+        {"mAdditive"}, {"mQuant"}, {"mFlutA"}, {"mFlutW"}, {"mShape"},   {"binTiles"}};
+    for (ffglex::UniformName& uniform : uniforms)
+        for (const char* name : unread)
+            uniform.optional = uniform.optional || std::strcmp(uniform.name, name) == 0;
+    return uniforms;
+}
+const std::vector<ffglex::SamplerUnit> kStateSamplers = {
+    {"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 4}, {"s3Tex", 5}};
+
+// The walk for one shape reads each piece's look from the look table, where the walk for every
+// shape computes it from the states and the material; a shape without pictures leaves the atlas.
+const ffglex::ProgramTable kWalkTable = {
+    {{"fxTex", 0},
+     {"atlasTex", 1, true},
+     {"s0Tex", 2, true},
+     {"s1Tex", 3, true},
+     {"s2Tex", 4, true},
+     {"s3Tex", 5, true},
+     {"binTex", 6},
+     {"lookTex", 7, true}},
+    FrameAndLook({"lastDt", "ptime", "mLife", "mStretch", "mExpand", "mTwinkle", "mAdditive",
+                  "mFlutA", "mFlutW", "mShape"})};
+const ffglex::ProgramTable kPlainTable = {{{"fxTex", 0}, {"binTex", 6}}, {{"binTiles"}}};
+const ffglex::ProgramTable kLookTable = {
+    {{"atlasTex", 1}, {"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 4}, {"s3Tex", 5}},
+    FrameAndLook({"binTiles", "mAdditive", "mQuant"})};
+const ffglex::ProgramTable kBinTable = {kStateSamplers,
+                                        FrameAndLook({"mAdditive", "mLife", "ptime"})};
+
 std::string Prelude(const std::string& defines) {
     return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl + kDebrisLookGlsl;
 }
@@ -60,16 +96,19 @@ std::string DebrisRenderPass::BinText() {
 
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
-    const bool built = program.Compile(fx::kPassThroughVertex, WalkText(-1)) &&
-                       plainProgram.Compile(fx::kPassThroughVertex, PlainText()) &&
-                       lookProgram.Compile(fx::kPassThroughVertex, LookText()) &&
-                       binProgram.Compile(fx::kPassThroughVertex, BinText()) &&
-                       looks.Create(kPieceCount, kLookRows, GL_RGBA32F) &&
-                       bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
+    const bool built =
+        program.Compile(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
+        plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
+        lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
+        binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
+        looks.Create(kPieceCount, kLookRows, GL_RGBA32F) &&
+        bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
     for (int shape = 0; built && walk == Walk::PerShape && shape < kShapePrograms; ++shape)
-        shapeFailed[shape] = !shapePrograms[shape].Request(fx::kPassThroughVertex, WalkText(shape));
+        if (!shapePrograms[shape].Request(PassSources("DebrisWalk shape " + std::to_string(shape),
+                                                      WalkText(shape), kWalkTable)))
+            FallBack(shape);
     return built;
 }
 
@@ -98,27 +137,20 @@ void DebrisRenderPass::Release() {
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    glBindFramebuffer(GL_FRAMEBUFFER, looks.fbo);
-    glViewport(0, 0, kPieceCount, kLookRows);
-    lookProgram.Use();
-    SendFrameAndLook(lookProgram, input);
-    DrawPass(lookProgram, quad,
-             {{"atlasTex", kAtlasUnit, input.atlas},
-              {"s0Tex", kState0Unit, input.states[0]},
-              {"s1Tex", kState0Unit + 1, input.states[1]},
-              {"s2Tex", kState0Unit + 2, input.states[2]},
-              {"s3Tex", kState0Unit + 3, input.states[3]}});
-
-    const BinGrid& grid = input.grid;
-    glBindFramebuffer(GL_FRAMEBUFFER, bins.fbo);
-    glViewport(0, 0, grid.columns, grid.rows);
-    binProgram.Use();
-    SendFrameAndLook(binProgram, input);
-    DrawPass(binProgram, quad,
-             {{"s0Tex", kState0Unit, input.states[0]},
-              {"s1Tex", kState0Unit + 1, input.states[1]},
-              {"s2Tex", kState0Unit + 2, input.states[2]},
-              {"s3Tex", kState0Unit + 3, input.states[3]}});
+    const auto sendFrameAndLook = [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, input); };
+    DrawPass(quad, looks, lookProgram,
+             {{"atlasTex", input.atlas},
+              {"s0Tex", input.states[0]},
+              {"s1Tex", input.states[1]},
+              {"s2Tex", input.states[2]},
+              {"s3Tex", input.states[3]}},
+             sendFrameAndLook);
+    DrawPass(quad, PassTarget(bins, input.grid.columns, input.grid.rows), binProgram,
+             {{"s0Tex", input.states[0]},
+              {"s1Tex", input.states[1]},
+              {"s2Tex", input.states[2]},
+              {"s3Tex", input.states[3]}},
+             sendFrameAndLook);
     return bins.texture;
 }
 
@@ -134,31 +166,35 @@ ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
     case ffglex::ProgramState::Failed:
         break;
     }
-    shapeFailed[shape] = true;
+    FallBack(shape);
     return program;
 }
 
-void DebrisRenderPass::Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
+void DebrisRenderPass::FallBack(int shape) {
+    shapeFailed[shape] = true;
+    ffglex::FFGLLog(("Fallback: [DebrisWalk shape " + std::to_string(shape) +
+                     "] draws with the walk for every shape")
+                        .c_str());
+}
+
+void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& input,
+                           const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    ffglex::FFGLShader& walk = WalkProgram(input.look.mShape);
-    walk.Use();
-    SendFrameAndLook(walk, input);
-    DrawPass(walk, quad,
-             {{"fxTex", kCaptureUnit, input.capture},
-              {"atlasTex", kAtlasUnit, input.atlas},
-              {"s0Tex", kState0Unit, input.states[0]},
-              {"s1Tex", kState0Unit + 1, input.states[1]},
-              {"s2Tex", kState0Unit + 2, input.states[2]},
-              {"s3Tex", kState0Unit + 3, input.states[3]},
-              {"binTex", kBinUnit, input.bins},
-              {"lookTex", kLookUnit, looks.texture}});
-
-    plainProgram.Use();
-    plainProgram.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
-    DrawPass(plainProgram, quad,
-             {{"fxTex", kCaptureUnit, input.capture}, {"binTex", kBinUnit, input.bins}});
+    DrawPass(quad, target, WalkProgram(input.look.mShape),
+             {{"fxTex", input.capture},
+              {"atlasTex", input.atlas},
+              {"s0Tex", input.states[0]},
+              {"s1Tex", input.states[1]},
+              {"s2Tex", input.states[2]},
+              {"s3Tex", input.states[3]},
+              {"binTex", input.bins},
+              {"lookTex", looks.texture}},
+             [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, input); });
+    DrawPass(
+        quad, target, plainProgram, {{"fxTex", input.capture}, {"binTex", input.bins}},
+        [&](ffglex::FFGLShader& p) { p.Set("binTiles", input.grid.tilesX, input.grid.tilesY); });
 }
 
 } // namespace fx::debris

@@ -1,7 +1,5 @@
 #pragma once
-#include "sdk/ffglex/FFGLFBO.h"
-#include "sdk/ffglex/FFGLScreenQuad.h"
-#include "sdk/ffglex/FFGLShader.h"
+#include "gpu/FramePass.h"
 
 #include <string>
 
@@ -48,15 +46,9 @@ struct DebrisRenderInput {
 // Draws the frame's final picture: the effect output with every live piece in front of or
 // behind it. Bin() first sorts the pieces into screen tiles, so each output pixel walks only the
 // pieces that can draw something in its tile, and a tile without any is drawn without the walk.
-// The caller binds the host's framebuffer and sets the host's
-// viewport for Run(); the effect output is upsampled when it is smaller.
+// Run() draws into the host's picture; the effect output is upsampled when it is smaller.
 class DebrisRenderPass {
 public:
-    static constexpr GLuint kCaptureUnit = 0;
-    static constexpr GLuint kAtlasUnit = 1;
-    static constexpr GLuint kState0Unit = 2; // states 1..3 follow on 3..5
-    static constexpr GLuint kBinUnit = 6;
-    static constexpr GLuint kLookUnit = 7;
     // Texels per piece in the look table (kLookRows in the piece-look GLSL).
     static constexpr int kLookRows = 8;
     static constexpr int kShapePrograms = 9; // mShape 0..8
@@ -82,17 +74,20 @@ public:
                binProgram.IsReady() && looks.Exists() && bins.Exists();
     }
     // Draws the look table of input's pieces, which Run's walks for one shape read, then their
-    // bins into the bin target, which it leaves bound, and returns its texture for Run's
-    // input.bins. Reads the states, atlas, timing, look and grid of input.
+    // bins into the bin target, and returns its texture for Run's input.bins. Reads the states,
+    // atlas, timing, look and grid of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
-    // Draws the full-screen quad twice, the walk over the tiles with pieces and the plain
-    // program over the rest; leaves texture unit 0 active and no program in use.
-    void Run(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
+    // Draws the full-screen quad twice into the target, the walk over the tiles with pieces and
+    // the plain program over the rest.
+    void Run(const PassTarget& target, const DebrisRenderInput& input,
+             const ffglex::FFGLScreenQuad& quad);
 
 private:
     // The walk for the current shape once its build is done; the general walk, which draws the
     // same pixels, while it is building, where it failed and for a shape outside the table.
     ffglex::FFGLShader& WalkProgram(int shape);
+    // Marks the shape's walk failed and logs that its shape falls back to the general walk.
+    void FallBack(int shape);
 
     ffglex::FFGLShader program; // the tiles that pieces reach, any shape
     ffglex::FFGLShader shapePrograms[kShapePrograms];

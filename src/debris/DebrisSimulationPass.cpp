@@ -1,30 +1,59 @@
 #include "debris/DebrisSimulationPass.h"
 
 #include "debris/DebrisCommonGlsl.h"
-#include "debris/DebrisPassDraw.h"
 #include "debris/DebrisSimulationShader.h"
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
 
 #include <string>
 
 namespace fx::debris {
+
+namespace {
+const ffglex::ProgramTable kSimulationTable = {
+    {{"fxTex", 0},
+     {"s0Tex", 1},
+     {"s1Tex", 2},
+     {"s2Tex", 3},
+     {"physTex", 4},
+     {"fieldTex", 5},
+     {"motionTex", 6},
+     {"s3Tex", 7}},
+    {{"dt"},        {"amount"},   {"inertia"},  {"seed"},     {"stage"}, {"aspect"},
+     {"useMotion"}, {"mG"},       {"mTau"},     {"mInherit"}, {"mPop"},  {"mSpin"},
+     {"mLife"},     {"mSizeMin"}, {"mSizeMax"}, {"mSpawn"},   {"mDrip"}, {"mTurb"},
+     {"mSizeBy"},   {"mRest"},    {"mFric"},    {"mCollide"}, {"mFloor"}}};
+} // namespace
 
 std::string DebrisSimulationPass::FragmentText() {
     return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisSimulationFS;
 }
 
 bool DebrisSimulationPass::Build() {
-    return program.Compile(fx::kPassThroughVertex, FragmentText());
+    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable));
 }
 
 void DebrisSimulationPass::Release() {
     program.FreeGLResources();
 }
 
-void DebrisSimulationPass::Run(int stage, const DebrisSimulationTextures& textures,
+void DebrisSimulationPass::Run(int stage, const PassTarget& target,
+                               const DebrisSimulationTextures& textures,
                                const DebrisSimulationUniforms& u,
                                const ffglex::FFGLScreenQuad& quad) {
-    program.Use();
+    DrawPass(quad, target, program,
+             {{"fxTex", textures.capture},
+              {"s0Tex", textures.state[0]},
+              {"s1Tex", textures.state[1]},
+              {"s2Tex", textures.state[2]},
+              {"physTex", textures.physField},
+              {"fieldTex", textures.maskField},
+              {"motionTex", textures.motionField},
+              {"s3Tex", textures.state[3]}},
+             [&](ffglex::FFGLShader& p) { SendUniforms(p, stage, u); });
+}
+
+void DebrisSimulationPass::SendUniforms(ffglex::FFGLShader& program, int stage,
+                                        const DebrisSimulationUniforms& u) {
     program.Set("dt", u.dt);
     program.Set("amount", u.amount);
     program.Set("inertia", u.inertia);
@@ -49,16 +78,6 @@ void DebrisSimulationPass::Run(int stage, const DebrisSimulationTextures& textur
     program.Set("mFric", m.mFric);
     program.Set("mCollide", m.mCollide);
     program.Set("mFloor", u.floor);
-
-    DrawPass(program, quad,
-             {{"fxTex", 0, textures.capture},
-              {"s0Tex", 1, textures.state[0]},
-              {"s1Tex", 2, textures.state[1]},
-              {"s2Tex", 3, textures.state[2]},
-              {"physTex", 4, textures.physField},
-              {"fieldTex", 5, textures.maskField},
-              {"motionTex", 6, textures.motionField},
-              {"s3Tex", 7, textures.state[3]}});
 }
 
 } // namespace fx::debris

@@ -2,8 +2,7 @@
 // The debris simulation program: advances the 96 pieces by one frame step and spawns new ones
 // on the moving outline. Drawn four times per frame, once per state texture it writes.
 #include "debris/DebrisMaterial.h"
-#include "sdk/ffglex/FFGLScreenQuad.h"
-#include "sdk/ffglex/FFGLShader.h"
+#include "gpu/FramePass.h"
 
 #include <string>
 
@@ -40,12 +39,14 @@ public:
     void Release();
     bool IsReady() const { return program.IsReady(); }
 
-    // Draws the state `stage` (0..3) of the next step into the bound framebuffer; the caller
-    // binds the stage's 96 x 1 target and its viewport.
-    void Run(int stage, const DebrisSimulationTextures& textures,
+    // Draws the state `stage` (0..3) of the next step into the stage's 96 x 1 target.
+    void Run(int stage, const PassTarget& target, const DebrisSimulationTextures& textures,
              const DebrisSimulationUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 
 private:
+    static void SendUniforms(ffglex::FFGLShader& program, int stage,
+                             const DebrisSimulationUniforms& uniforms);
+
     ffglex::FFGLShader program;
 };
 

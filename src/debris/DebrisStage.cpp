@@ -1,6 +1,7 @@
 #include "debris/DebrisStage.h"
 
 #include "debris/DebrisMaterial.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <cmath>
 
@@ -27,8 +28,10 @@ DebrisLook LookOf(const DebrisMaterial& m) {
 
 bool DebrisStage::Create() {
     setupFailed = !(simulation.Build() && atlasPass.Build() && renderPass.Build());
-    if (setupFailed)
+    if (setupFailed) {
         ReleasePrograms();
+        ffglex::FFGLLog("Fallback: [DebrisStage] no debris until the next GL initialisation");
+    }
     return !setupFailed;
 }
 
@@ -71,19 +74,16 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     textures.maskField = debris.maskField;
     textures.motionField = debris.useMotion ? debris.motionField : debris.maskField;
 
-    for (int s = 0; s < kStateCount; ++s) {
-        BindTarget(state[s].Next());
-        simulation.Run(s, textures, uniforms, frame.quad);
-    }
+    for (int s = 0; s < kStateCount; ++s)
+        simulation.Run(s, state[s].Next(), textures, uniforms, frame.quad);
 
-    BindTarget(atlas.Next());
     DebrisAtlasInput tiles;
     tiles.capture = textures.capture;
     tiles.previousAtlas = atlas.Current().texture;
     tiles.state0 = state[0].Next().texture;
     tiles.state2 = state[2].Next().texture;
     tiles.aspect = uniforms.aspect;
-    atlasPass.Run(tiles, frame.quad);
+    atlasPass.Run(atlas.Next(), tiles, frame.quad);
 
     for (PingPong& pair : state)
         pair.Swap();
@@ -100,8 +100,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.look = LookOf(uniforms.material);
     draw.grid = BinGrid::For(glState.HostViewport().width, glState.HostViewport().height);
     draw.bins = renderPass.Bin(draw, frame.quad);
-    glState.BindHostTarget();
-    renderPass.Run(draw, frame.quad);
+    renderPass.Run(glState, draw, frame.quad);
 }
 
 void DebrisStage::Release() {

@@ -5,10 +5,10 @@
 #include "debris/DebrisAtlasPass.h"
 #include "debris/DebrisRenderPass.h"
 #include "debris/DebrisSimulationPass.h"
-#include "framework/FrameGLState.h"
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
-#include "framework/SharedTargetPool.h"
+#include "gpu/FrameGLState.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
+#include "gpu/SharedTargetPool.h"
 
 #include <cstdint>
 

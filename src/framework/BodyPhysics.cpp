@@ -4,12 +4,23 @@
 
 namespace fx {
 
+namespace {
+const ffglex::ProgramTable kDerivativesTable = {{{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}},
+                                                {{"fieldTexel"}, {"dt"}}};
+const ffglex::ProgramTable kPhysicsTable = {
+    {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}, {"derivTex", 3}, {"neighbourTex", 4}},
+    {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}}};
+const ffglex::ProgramTable kInertiaTable = {{{"displacementTex", 0}}, {{"aspectYX"}}};
+} // namespace
+
 bool BodyPhysics::Create(bool withLowPass) {
     withInertiaLowPass = withLowPass;
-    return derivativesProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsDerivativesFS)) &&
-           physicsProgram.Compile(kPassThroughVertex, FixedPass(kPhysicsFS)) &&
-           (!withInertiaLowPass ||
-            inertiaProgram.Compile(kPassThroughVertex, FixedPass(kInertiaFS)));
+    return derivativesProgram.Compile(PassSources(
+               "PhysicsDerivativesPass", FixedPass(kPhysicsDerivativesFS), kDerivativesTable)) &&
+           physicsProgram.Compile(
+               PassSources("PhysicsPass", FixedPass(kPhysicsFS), kPhysicsTable)) &&
+           (!withInertiaLowPass || inertiaProgram.Compile(PassSources(
+                                       "InertiaPass", FixedPass(kInertiaFS), kInertiaTable)));
 }
 
 void BodyPhysics::Release() {

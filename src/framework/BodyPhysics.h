@@ -3,10 +3,10 @@
 // damped spring, and on large outputs a low-pass of the spring displacement computed once per
 // frame. One pass takes the tracking signal's derivatives per field texel and packs what the
 // neighbour spread reads; one evaluation then writes the spring and the physics pair together.
-#include "framework/DualTarget.h"
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
-#include "framework/WarmUp.h"
+#include "gpu/DualTarget.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
+#include "gpu/WarmUp.h"
 
 namespace fx {
 

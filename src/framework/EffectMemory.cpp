@@ -1,7 +1,7 @@
 #include "framework/EffectMemory.h"
 
-#include "framework/TextureUnits.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/TextureUnits.h"
 
 #include <algorithm>
 
@@ -9,14 +9,17 @@ namespace fx {
 
 namespace {
 const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+const ffglex::ProgramTable kEchoCopyTable = {{{"inputTexture", 0}}, {{"maxUV"}}};
 } // namespace
 
 bool EffectMemory::Create(const std::string& variantVertex, const std::string& stateFragment,
                           const std::string& preFragment) {
-    return (!config.stateEnabled || stateProgram.Compile(variantVertex, stateFragment)) &&
-           (!config.preEnabled || preProgram.Compile(variantVertex, preFragment)) &&
-           (config.echoCount <= 0 ||
-            echoCopyProgram.Compile(kPassThroughVertex, FixedPass(kEchoCopyFS)));
+    return (!config.stateEnabled || stateProgram.Compile(EffectProgramSources(
+                                        "StatePass", variantVertex, stateFragment))) &&
+           (!config.preEnabled ||
+            preProgram.Compile(EffectProgramSources("PrePass", variantVertex, preFragment))) &&
+           (config.echoCount <= 0 || echoCopyProgram.Compile(PassSources(
+                                         "EchoCopyPass", FixedPass(kEchoCopyFS), kEchoCopyTable)));
 }
 
 void EffectMemory::Release() {
@@ -82,14 +85,14 @@ void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameVal
                                      const FrameInput& input, const AnalysisFields& fields,
                                      const SendEffectUniforms& sendUniforms) {
     sendUniforms(program);
-    BindTexture(program, "inputTexture", kInputUnit, input.texture, input.sampler);
+    BindInput(program, "inputTexture", input.texture, input.sampler);
     program.Set("maxUV", input.maxU, input.maxV);
-    BindTexture(program, "maskField", kMaskFieldUnit, fields.mask.texture);
+    BindInput(program, "maskField", fields.mask.texture);
     program.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
     if (fields.motion)
-        BindTexture(program, "motionField", kMotionFieldUnit, fields.motion->texture);
-    BindTexture(program, "physField", kPhysFieldUnit, fields.physics.texture);
-    BindTexture(program, "displacementField", kDisplacementFieldUnit, fields.displacement.texture);
+        BindInput(program, "motionField", fields.motion->texture);
+    BindInput(program, "physField", fields.physics.texture);
+    BindInput(program, "displacementField", fields.displacement.texture);
 }
 
 void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
@@ -104,14 +107,13 @@ void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
     }
     if (preSize.width <= 0)
         return;
-    BindTarget(preTarget);
-    preProgram.Use();
-    BindVariantInputs(preProgram, frame, input, fields, sendUniforms);
-    preProgram.Set("resolution", static_cast<float>(internal.width),
-                   static_cast<float>(internal.height));
-    preProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
-                   1.f / static_cast<float>(preSize.height));
-    frame.quad.Draw();
+    DrawPass(frame.quad, preTarget, preProgram, {}, [&](ffglex::FFGLShader& p) {
+        BindVariantInputs(p, frame, input, fields, sendUniforms);
+        p.Set("resolution", static_cast<float>(internal.width),
+              static_cast<float>(internal.height));
+        p.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+              1.f / static_cast<float>(preSize.height));
+    });
 }
 
 void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& input,
@@ -141,22 +143,21 @@ void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& in
     if (stateSize.width <= 0)
         return;
     for (int i = 0; i < config.stateIterations; ++i) {
-        BindTarget(state.Next());
-        stateProgram.Use();
-        BindVariantInputs(stateProgram, frame, input, fields, sendUniforms);
-        stateProgram.Set("stateIter", i);
-        stateProgram.Set("resolution", static_cast<float>(frame.host.width),
-                         static_cast<float>(frame.host.height));
-        BindTexture(stateProgram, "stateTex", kStateUnit, state.Current().texture);
-        stateProgram.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
-                         1.f / static_cast<float>(stateSize.height));
-        stateProgram.Set("stateDt", stateDt);
-        if (config.preEnabled && preTarget.Exists()) {
-            BindTexture(stateProgram, "preTex", kPreUnit, preTarget.texture);
-            stateProgram.Set("preTexel", 1.f / static_cast<float>(preSize.width),
-                             1.f / static_cast<float>(preSize.height));
-        }
-        frame.quad.Draw();
+        DrawPass(frame.quad, state.Next(), stateProgram, {{"stateTex", state.Current().texture}},
+                 [&](ffglex::FFGLShader& p) {
+                     BindVariantInputs(p, frame, input, fields, sendUniforms);
+                     p.Set("stateIter", i);
+                     p.Set("resolution", static_cast<float>(frame.host.width),
+                           static_cast<float>(frame.host.height));
+                     p.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+                           1.f / static_cast<float>(stateSize.height));
+                     p.Set("stateDt", stateDt);
+                     if (config.preEnabled && preTarget.Exists()) {
+                         BindInput(p, "preTex", preTarget.texture);
+                         p.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                               1.f / static_cast<float>(preSize.height));
+                     }
+                 });
         state.Swap();
     }
 }
@@ -168,8 +169,7 @@ void EffectMemory::BindForMainPass(ffglex::FFGLShader& program, double hostTime)
         for (int k = 0; k < 4; ++k) {
             int slot =
                 ((echoHead - 1 - std::min(k, echoCount - 1)) % echoCount + echoCount) % echoCount;
-            BindTexture(program, kEchoSamplers[k], kEchoUnit0 + static_cast<GLuint>(k),
-                        echoRing[slot].texture);
+            BindInput(program, kEchoSamplers[k], echoRing[slot].texture);
             double age = hostTime - echoCaptureTime[slot];
             ages[k] = age > 0.0 ? static_cast<float>(age) : 0.f;
         }
@@ -177,13 +177,13 @@ void EffectMemory::BindForMainPass(ffglex::FFGLShader& program, double hostTime)
         program.Set("echoCount", echoCount);
     }
     if (config.stateEnabled && stateSize.width > 0) {
-        BindTexture(program, "stateTex", kStateUnit, state.Current().texture);
+        BindInput(program, "stateTex", state.Current().texture);
         program.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
                     1.f / static_cast<float>(stateSize.height));
         program.Set("stateDt", stateDt);
     }
     if (config.preEnabled && preSize.width > 0) {
-        BindTexture(program, "preTex", kPreUnit, preTarget.texture);
+        BindInput(program, "preTex", preTarget.texture);
         program.Set("preTexel", 1.f / static_cast<float>(preSize.width),
                     1.f / static_cast<float>(preSize.height));
     }

@@ -3,8 +3,8 @@
 // input frames, the pre-pass (the effect's FX_PRE variant into its own target) and the state
 // passes (the FX_STATE variant feeding itself through a pair).
 #include "framework/FXConfig.h"
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
 
 #include <functional>
 #include <string>

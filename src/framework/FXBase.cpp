@@ -1,20 +1,23 @@
 // The framework's set-up, its parameters and the GL lifetime of its stages.
 #include "framework/FXBase.h"
 
-#include "framework/FrameSizes.h"
 #include "framework/FrameworkParams.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FrameSizes.h"
+#include "gpu/TextureUnits.h"
 
 #include <algorithm>
 #include <cmath>
 
-FXBase::FXBase() = default;
+FXBase::FXBase() {
+    SetShaderTable(&fx::kEffectProgramTable);
+}
 FXBase::~FXBase() = default;
 
-void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int material,
-                            int effectKind) {
+void FXBase::SetupFramework(const std::string& effectSource, bool make3D, int material, int kind) {
     autoMaterial = std::clamp(material, 0, fx::debris::kMaterialCount - 1);
-    DeclareFrameworkParams(make3D, effectKind);
+    effectKind = kind;
+    DeclareFrameworkParams(make3D, kind);
 
     fx::AssemblyInput input;
     input.effectSource = effectSource;
@@ -44,8 +47,8 @@ void FXBase::DeclareFrameworkParams(bool make3D, int effectKind) {
     }
 }
 
-float FXBase::RenderScaleFor(int viewportWidth, int viewportHeight) const {
-    const float scaleOption = ParamValue(fx::params::kRenderScale, 0.f);
+float FXBase::RenderScaleFor(const fx::FrameParams& params, int viewportWidth, int viewportHeight) {
+    const float scaleOption = params.renderScale;
     const int option = std::isfinite(scaleOption) ? static_cast<int>(std::lround(scaleOption)) : 0;
     return fx::RenderScale(option, viewportWidth, viewportHeight);
 }
@@ -53,6 +56,10 @@ float FXBase::RenderScaleFor(int viewportWidth, int viewportHeight) const {
 float FXBase::ParamValue(const char* name, float fallback) const {
     const ffglqs::ParamRange* param = FindParam(name);
     return param ? param->GetValue() : fallback;
+}
+
+fx::FrameParams FXBase::ReadFrameParams() const {
+    return fx::FrameParams::Read([this](const char* name) { return FindParam(name); }, effectKind);
 }
 
 // The pre and state variants and the main program's variants compile like the effect itself:
@@ -66,7 +73,9 @@ FFResult FXBase::Init() {
     mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource(""));
     const int width = static_cast<int>(currentViewport.width);
     const int height = static_cast<int>(currentViewport.height);
-    const fx::Size internal = fx::InternalRenderSize(width, height, RenderScaleFor(width, height));
+    const fx::FrameParams params = ReadFrameParams();
+    const fx::Size internal =
+        fx::InternalRenderSize(width, height, RenderScaleFor(params, width, height));
 
     const bool built =
         inputSampler.Create() && maskField.Create() &&
@@ -74,12 +83,12 @@ FFResult FXBase::Init() {
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
-        mainVariants.Build(FrameMainVariant(fx::UsesInertiaPrecompute(internal)));
+        mainVariants.Build(FrameMainVariant(params, fx::UsesInertiaPrecompute(internal)));
     return built ? FF_SUCCESS : FF_FAIL;
 }
 
 bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
-    return program.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kCopyFS));
+    return program.Compile(fx::RenderScalePass::CopySources());
 }
 
 void FXBase::Clean() {

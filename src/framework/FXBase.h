@@ -4,6 +4,7 @@
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
+#include "framework/FrameParams.h"
 #include "framework/InputStabilisation.h"
 #include "framework/MainVariants.h"
 #include "framework/MaskField.h"
@@ -46,8 +47,11 @@ protected:
     void SetupFramework(const std::string& effectSource, bool make3D, int autoMaterial,
                         int effectKind);
 
-    // The current value of the parameter of exactly this name, or the fallback.
+    // The current value of the parameter of exactly this name, or the fallback: for an effect's
+    // own parameters; the framework's are read once a frame into fx::FrameParams.
     float ParamValue(const char* name, float fallback) const;
+    // The framework's parameters now, with the table's defaults for any the effect left out.
+    fx::FrameParams ReadFrameParams() const;
 
     // The main program of the frame's main pass: the variant for the frame's switches once it
     // is built, else the general program (`shader`).
@@ -74,22 +78,24 @@ private:
 
     // Draws the effect program into `offscreen` (cleared first) or, when null, the host's
     // framebuffer.
-    void RunMainPass(const fx::FrameValues& frame, const fx::FrameGLState& glState,
-                     const fx::FrameInput& input, const ffglex::FFGLFBO* offscreen,
-                     bool inertiaPrecompute);
+    void RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& params,
+                     const fx::FrameGLState& glState, const fx::FrameInput& input,
+                     const ffglex::FFGLFBO* offscreen, bool inertiaPrecompute);
 
-    // The switches the current parameters hold constant, with the inertia field in use or not.
-    fx::MainVariant FrameMainVariant(bool inertiaField) const;
+    // The switches the parameters hold constant, with the inertia field in use or not.
+    fx::MainVariant FrameMainVariant(const fx::FrameParams& params, bool inertiaField) const;
     // The render scale Render_Scale gives for the host's viewport.
-    float RenderScaleFor(int viewportWidth, int viewportHeight) const;
+    static float RenderScaleFor(const fx::FrameParams& params, int viewportWidth,
+                                int viewportHeight);
     // Points mainProgram at the program the main pass draws with this frame.
-    ffglex::FFGLShader& ChooseMainProgram(bool inertiaField);
+    ffglex::FFGLShader& ChooseMainProgram(const fx::FrameParams& params, bool inertiaField);
 
     fx::AssembledShader assembled;
     fx::MainVariants mainVariants;
     ffglex::FFGLShader* mainProgram = &shader;
     bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
     int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
+    int effectKind = 0;          // picks the Scope and Mask_Source defaults
 
     // The stages, in the order the frame runs them.
     fx::InputStabilisation inputStabilisation;

@@ -4,8 +4,7 @@
 
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
-#include "framework/FrameGLState.h"
-#include "framework/FrameworkParams.h"
+#include "gpu/FrameGLState.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
 
@@ -38,14 +37,12 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (!EnsureAnalysisTargets(fieldHeight))
         return FF_FAIL;
 
-    float maskMode = std::round(ParamValue(fx::params::kMaskSource, 0.f));
-    if (FindParam(fx::params::kScope) && ParamValue(fx::params::kScope, 0.f) < 0.5f)
-        maskMode = 2.f;
-    const float lumaKey = ParamValue(fx::params::kLumaKey, 0.12f);
+    // The host's values, read once; every stage below takes what it needs from here.
+    const fx::FrameParams params = ReadFrameParams();
 
     fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
     perfLog.BeginFrame();
-    const float scale = RenderScaleFor(frame.host.width, frame.host.height);
+    const float scale = RenderScaleFor(params, frame.host.width, frame.host.height);
     const fx::Size internal = fx::InternalRenderSize(frame.host.width, frame.host.height, scale);
     const bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 
@@ -67,29 +64,24 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     using diagnostics::PassTimer;
     PassTimer::Begin(diagnostics::kInputStabilisationSlot);
     fx::InputStabilisationSettings stabilisation;
-    stabilisation.person =
-        !FindParam(fx::params::kScope) || ParamValue(fx::params::kScope, 1.f) >= 0.5f;
-    stabilisation.edgeSmooth = ParamValue(fx::params::kEdgeSmooth, 0.8f);
-    stabilisation.revealRequested = motionControls &&
-                                    ParamValue(fx::params::kMotionMode, 0.f) > 0.5f &&
-                                    ParamValue(fx::params::kMotion, 1.f) > 0.001f;
-    stabilisation.motionSens = ParamValue(fx::params::kMotionSens, 0.6f);
-    stabilisation.motionDecay = ParamValue(fx::params::kMotionDecay, 0.92f);
+    stabilisation.person = params.scope >= 0.5f;
+    stabilisation.edgeSmooth = params.edgeSmooth;
+    stabilisation.revealRequested = params.RevealRequested(motionControls);
+    stabilisation.motionSens = params.motionSens;
+    stabilisation.motionDecay = params.motionDecay;
     const fx::FrameInput input = inputStabilisation.Run(frame, hostInput, picture, texelsInPlace,
                                                         scale, internal, stabilisation);
 
     PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
-    maskField.Run(frame, input, maskMode, lumaKey,
-                  fx::EdgeSmoothingShare(stabilisation.edgeSmooth, frame.step));
+    maskField.Run(frame, input, params.MaskMode(), params.lumaKey,
+                  fx::EdgeSmoothingShare(params.edgeSmooth, frame.step));
     if (motionControls)
-        motionHistory.Run(frame, input, ParamValue(fx::params::kMotionSens, 0.5f),
-                          ParamValue(fx::params::kMotionDecay, 0.9f));
+        motionHistory.Run(frame, input, params.motionSens, params.motionDecay);
 
     frameStep.Update(hostTime);
     frame.step = frameStep.step;
 
-    bodyPhysics.Run(frame, maskField.Field(), ParamValue(fx::params::kInertia, 1.0f),
-                    inertiaPrecompute);
+    bodyPhysics.Run(frame, maskField.Field(), params.inertia, inertiaPrecompute);
     glState.BindHostTarget();
     postAnalysis();
 
@@ -125,12 +117,11 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     // debris stage makes the final draw, upsampling as it goes; otherwise the main pass draws
     // into the render-scale target below full scale, else into the host's framebuffer.
     PassTimer::Begin(diagnostics::kMainPassSlot);
-    const int debrisRow = fx::debris::SelectDebrisRow(
-        ParamValue(fx::params::kMaterial, 0.f), ParamValue(fx::params::kDebris, 0.f), autoMaterial);
+    const int debrisRow = fx::debris::SelectDebrisRow(params.material, params.debris, autoMaterial);
     const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
         debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
-    RunMainPass(frame, glState, input, mainTarget, inertiaPrecompute);
+    RunMainPass(frame, params, glState, input, mainTarget, inertiaPrecompute);
     PassTimer::Begin(diagnostics::kBlitSlot);
     if (!debrisActive)
         renderScale.Blit(frame, glState);
@@ -138,10 +129,10 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (debrisActive) {
         fx::debris::DebrisFrame debrisFrame;
         debrisFrame.row = debrisRow;
-        debrisFrame.amount = ParamValue(fx::params::kDebris, 0.f);
-        debrisFrame.collide = ParamValue(fx::params::kCollide, 1.f);
-        debrisFrame.ground = ParamValue(fx::params::kGround, 1.f);
-        debrisFrame.inertia = ParamValue(fx::params::kInertia, 1.f);
+        debrisFrame.amount = params.debris;
+        debrisFrame.collide = params.collide;
+        debrisFrame.ground = params.ground;
+        debrisFrame.inertia = params.inertia;
         debrisFrame.maskField = fields.mask.texture;
         debrisFrame.physField = fields.physics.texture;
         debrisFrame.useMotion = fields.motion != nullptr;

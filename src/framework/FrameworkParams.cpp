@@ -54,16 +54,20 @@ const std::vector<FrameworkParam>& FrameworkParamTable() {
     return table;
 }
 
+float DefaultValue(const FrameworkParam& row, int effectKind) {
+    if (row.defaultRule == DefaultRule::ScopeByKind)
+        return effectKind == 2 ? 0.f : 1.f; // "Full Frame" for kind 2, else "Person"
+    if (row.defaultRule == DefaultRule::MaskSourceByKind)
+        return effectKind == 1 ? 1.f : 0.f; // "Luma Key" for kind 1, else alpha
+    return row.defaultValue;
+}
+
 std::shared_ptr<ffglqs::ParamRange> MakeFrameworkParam(const FrameworkParam& row, int effectKind) {
     if (row.options.empty())
         return ffglqs::ParamRange::Create(row.name, row.defaultValue, {row.min, row.max});
-    uint32_t defaultIndex = static_cast<uint32_t>(row.defaultValue);
-    if (row.defaultRule == DefaultRule::ScopeByKind)
-        defaultIndex = effectKind == 2 ? 0 : 1; // "Full Frame" for kind 2, else "Person"
-    else if (row.defaultRule == DefaultRule::MaskSourceByKind)
-        defaultIndex = effectKind == 1 ? 1 : 0; // "Luma Key" for kind 1, else alpha
     return ffglqs::ParamOption::Create(
-        row.name, std::vector<std::string>(row.options.begin(), row.options.end()), defaultIndex);
+        row.name, std::vector<std::string>(row.options.begin(), row.options.end()),
+        static_cast<uint32_t>(DefaultValue(row, effectKind)));
 }
 
 } // namespace fx

@@ -42,6 +42,9 @@ struct FrameworkParam {
 
 const std::vector<FrameworkParam>& FrameworkParamTable();
 
+// The row's default for an effect of this kind: the value of a range, the index of an option.
+float DefaultValue(const FrameworkParam& row, int effectKind);
+
 std::shared_ptr<ffglqs::ParamRange> MakeFrameworkParam(const FrameworkParam& row, int effectKind);
 
 } // namespace fx

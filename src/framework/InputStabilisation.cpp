@@ -1,11 +1,21 @@
 #include "framework/InputStabilisation.h"
 
 #include "framework/shaders/PassShaders.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace fx {
+
+namespace {
+// The texel-fetch variant reads the picture without maxUV.
+const ffglex::ProgramTable kStabiliseTable = {
+    {{"inputTexture", 0}, {"prevTex", 1}},
+    {{"newShare"}, {"warm"}, {"changeThreshold"}, {"maxUV", true}}};
+const ffglex::ProgramTable kTrailTable = {{{"changedTex", 0}, {"histTex", 1}},
+                                          {{"decay"}, {"warm"}}};
+} // namespace
 
 InputStabilisation::InputStabilisation() {
     historyWarm.Restart();
@@ -13,11 +23,16 @@ InputStabilisation::InputStabilisation() {
 }
 
 bool InputStabilisation::Create() {
-    if (!trailProgram.Compile(kPassThroughVertex, FixedPass(kRevealTrailFS)))
+    if (!trailProgram.Compile(
+            PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable))) {
         trailProgram.FreeGLResources();
-    return stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kInputStabiliseFS)) &&
-           stabiliseTexelsProgram.Compile(
-               kPassThroughVertex, FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS));
+        ffglex::FFGLLog("Fallback: [RevealTrailPass] the motion reveal runs without its trail");
+    }
+    return stabiliseProgram.Compile(
+               PassSources("InputStabilisePass", FixedPass(kInputStabiliseFS), kStabiliseTable)) &&
+           stabiliseTexelsProgram.Compile(PassSources(
+               "InputStabilisePass texels",
+               FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS), kStabiliseTable));
 }
 
 void InputStabilisation::Release() {

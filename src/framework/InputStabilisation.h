@@ -2,9 +2,9 @@
 // Input stabilisation with the reveal trail: smooths a keyed input's flickering alpha at the
 // stabilisation size and, when the motion reveal is asked for, keeps a fading trail of where
 // consecutive stabilised frames differ.
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
-#include "framework/WarmUp.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
+#include "gpu/WarmUp.h"
 
 namespace fx {
 

@@ -1,8 +1,26 @@
 #include "framework/MainVariants.h"
 
+#include "gpu/TextureUnits.h"
+#include "sdk/ffglex/FFGLLog.h"
+
 #include <utility>
 
 namespace fx {
+
+namespace {
+// "MainPass variant" and the switches it fixes, as the log names the program.
+std::string VariantLabel(const MainVariant& variant) {
+    const char* paths[] = {"idle", "taps", "field"};
+    return std::string("MainPass variant inertia ") + paths[static_cast<int>(variant.inertia)] +
+           (variant.studio3D ? " 3d" : "") + (variant.reveal ? " reveal" : "") +
+           (variant.relief ? " relief" : "");
+}
+
+void LogFallback(const MainVariant& variant) {
+    ffglex::FFGLLog(
+        ("Fallback: [" + VariantLabel(variant) + "] draws with the general program").c_str());
+}
+} // namespace
 
 void MainVariants::Configure(const AssembledShader& shader, std::string vertexSource,
                              std::string fragmentPrefix) {
@@ -18,10 +36,16 @@ void MainVariants::Request(const MainVariant& variant) {
     slot.variant = variant;
     if (MainVariantText(*assembled, variant) == assembled->mainText)
         slot.state = State::General;
-    else if (slot.program.Request(vertex, prefix + MainVariantText(*assembled, variant)))
+    else if (slot.program.Request(EffectProgramSources(
+                 VariantLabel(variant), vertex, prefix + MainVariantText(*assembled, variant))))
         slot.state = State::Requested;
     else
-        slot.state = State::Failed;
+        Fail(slot);
+}
+
+void MainVariants::Fail(Slot& slot) {
+    slot.state = State::Failed;
+    LogFallback(slot.variant);
 }
 
 ffglex::FFGLShader* MainVariants::Ready(const MainVariant& variant) {
@@ -31,7 +55,7 @@ ffglex::FFGLShader* MainVariants::Ready(const MainVariant& variant) {
         if (state == ffglex::ProgramState::Ready)
             slot.state = State::Built;
         else if (state == ffglex::ProgramState::Failed)
-            slot.state = State::Failed;
+            Fail(slot);
     }
     return slot.state == State::Built ? &slot.program : nullptr;
 }
@@ -40,9 +64,9 @@ bool MainVariants::Build(const MainVariant& variant) {
     Slot& slot = slots[MainVariantIndex(variant)];
     Request(variant);
     if (slot.state == State::Requested) {
-        const bool ok =
-            slot.program.Compile(vertex, prefix + MainVariantText(*assembled, slot.variant));
-        slot.state = ok ? State::Built : State::Failed;
+        // A failure here fails the GL initialisation: nothing falls back.
+        const bool built = slot.program.Finish() == ffglex::ProgramState::Ready;
+        slot.state = built ? State::Built : State::Failed;
     }
     return slot.state != State::Failed;
 }

@@ -41,6 +41,9 @@ private:
 
     const AssembledShader* assembled = nullptr;
     std::string vertex, prefix;
+    // Marks the slot failed and logs that its variant falls back to the general program.
+    void Fail(Slot& slot);
+
     std::array<Slot, kMainVariantCount> slots;
 };
 

@@ -4,10 +4,19 @@
 
 namespace fx {
 
+namespace {
+const ffglex::ProgramTable kMaskTable = {{{"inputTexture", 0}},
+                                         {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}}};
+const ffglex::ProgramTable kBlurTable = {{{"src", 0}}, {{"passIndex"}}};
+const ffglex::ProgramTable kStabiliseTable = {{{"curTex", 0}, {"prevTex", 1}},
+                                              {{"newShare"}, {"warm"}}};
+} // namespace
+
 bool MaskField::Create() {
-    return maskProgram.Compile(kPassThroughVertex, FixedPass(kMaskFS)) &&
-           blurProgram.Compile(kPassThroughVertex, FixedPass(kBlurFS)) &&
-           stabiliseProgram.Compile(kPassThroughVertex, FixedPass(kFieldStabiliseFS));
+    return maskProgram.Compile(PassSources("MaskPass", FixedPass(kMaskFS), kMaskTable)) &&
+           blurProgram.Compile(PassSources("BlurPass", FixedPass(kBlurFS), kBlurTable)) &&
+           stabiliseProgram.Compile(
+               PassSources("FieldStabilisePass", FixedPass(kFieldStabiliseFS), kStabiliseTable));
 }
 
 void MaskField::Release() {

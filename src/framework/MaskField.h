@@ -2,9 +2,9 @@
 // The mask field: where the performer is (from the input's alpha, a luma key or the whole
 // frame) and the picture's luminance at field size, two soft blurs, and a temporal
 // stabilisation whose current member is what every later pass reads as the mask field.
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
-#include "framework/WarmUp.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
+#include "gpu/WarmUp.h"
 
 namespace fx {
 

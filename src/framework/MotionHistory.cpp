@@ -7,8 +7,15 @@
 
 namespace fx {
 
+namespace {
+const ffglex::ProgramTable kMotionTable = {
+    {{"inputTexture", 0}, {"prevTex", 1}},
+    {{"maxUV"}, {"fieldTexel"}, {"sens"}, {"decay"}, {"warm"}}};
+} // namespace
+
 bool MotionHistory::Create() {
-    return program.Compile(kPassThroughVertex, FixedPass(kMotionHistoryFS));
+    return program.Compile(
+        PassSources("MotionHistoryPass", FixedPass(kMotionHistoryFS), kMotionTable));
 }
 
 void MotionHistory::Release() {

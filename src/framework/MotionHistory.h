@@ -1,9 +1,9 @@
 #pragma once
 // Motion history: where the picture moves at field size, spread a little into its neighbours
 // and fading by the decay; present only when the framework declares the motion controls.
-#include "framework/FramePass.h"
-#include "framework/PingPong.h"
-#include "framework/WarmUp.h"
+#include "gpu/FramePass.h"
+#include "gpu/PingPong.h"
+#include "gpu/WarmUp.h"
 
 namespace fx {
 

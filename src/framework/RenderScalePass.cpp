@@ -1,12 +1,23 @@
 #include "framework/RenderScalePass.h"
 
-#include "framework/TextureUnits.h"
+#include "framework/shaders/PassShaders.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 namespace fx {
 
+namespace {
+const ffglex::ProgramTable kCopyTable = {{{"src", 0}}, {}};
+} // namespace
+
+ffglex::ProgramSources RenderScalePass::CopySources() {
+    return PassSources("CopyPass", FixedPass(kCopyFS), kCopyTable);
+}
+
 void RenderScalePass::Create(const BuildCopyProgram& buildCopyProgram) {
-    if (!buildCopyProgram(copyProgram))
-        copyProgram.FreeGLResources();
+    if (buildCopyProgram(copyProgram))
+        return;
+    copyProgram.FreeGLResources();
+    ffglex::FFGLLog("Fallback: [CopyPass] every render scale draws at full size");
 }
 
 void RenderScalePass::Release() {
@@ -28,10 +39,8 @@ const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& interna
 void RenderScalePass::Blit(const FrameValues& frame, const FrameGLState& glState) {
     if (!target.entry || size.width <= 0)
         return;
-    glState.BindHostTarget();
-    copyProgram.Use();
-    BindTexture(copyProgram, "src", 0, target.Target()->texture);
-    frame.quad.Draw();
+    DrawPass(frame.quad, glState, copyProgram, {{"src", target.Target()->texture}},
+             [](ffglex::FFGLShader&) {});
 }
 
 } // namespace fx

@@ -1,8 +1,8 @@
 #pragma once
 // The render-scale pass: below full size the main pass draws into a pooled target of the internal
 // render size, and the blit upsamples it into the host's framebuffer.
-#include "framework/FramePass.h"
-#include "framework/SharedTargetPool.h"
+#include "gpu/FramePass.h"
+#include "gpu/SharedTargetPool.h"
 
 #include <functional>
 
@@ -11,6 +11,9 @@ namespace fx {
 class RenderScalePass {
 public:
     using BuildCopyProgram = std::function<bool(ffglex::FFGLShader&)>;
+
+    // The blit's plain copy program.
+    static ffglex::ProgramSources CopySources();
 
     // GL initialisation: the copy program of the blit; a failure is not tried again until
     // Release, and every scale then draws at full size.

@@ -79,7 +79,7 @@ std::string DefinesBlock(bool genericInertia, bool make3D, bool motionReveal, bo
 std::string VariantText(const std::string& effectSource, const char* header,
                         const char* variantMain) {
     std::string body = EditEffectSource(effectSource, "fxUnusedMainZyth", false);
-    return header + GuardedLibraryProgram(body + "\n" + variantMain);
+    return header + GuardedLibraryProgram(body + "\n" + LineMarker(SourcePart::Main) + variantMain);
 }
 
 } // namespace
@@ -147,9 +147,15 @@ std::string LibraryText() {
     return std::string(kCommonLibrary) + kStudio3D;
 }
 
+std::string LineMarker(SourcePart part) {
+    return "#line 1 " + std::to_string(static_cast<int>(part)) + "\n";
+}
+
 std::string GuardedLibraryProgram(const std::string& body) {
     // The shims go in front after the guard ran, so they keep calling the real built-ins.
-    return kSafeMathShims + ApplyCallGuard(LibraryText() + "\n" + body);
+    return LineMarker(SourcePart::Shims) + kSafeMathShims +
+           ApplyCallGuard(LineMarker(SourcePart::Library) + LibraryText() + "\n" +
+                          LineMarker(SourcePart::Effect) + body);
 }
 
 int MainVariantIndex(const MainVariant& variant) {
@@ -165,7 +171,7 @@ AssembledShader AssembleEffect(const AssemblyInput& input) {
 
     // The main text and its variants differ only in the defines ahead of this.
     out.program = GuardedLibraryProgram(EditEffectSource(input.effectSource, "fxMainZyth", true) +
-                                        "\n" + kWrapperMain);
+                                        "\n" + LineMarker(SourcePart::Main) + kWrapperMain);
     out.make3D = input.make3D;
     out.motionReveal = input.motionGroup;
     out.brand = input.brandOverlay;

@@ -75,8 +75,14 @@ bool ReliefTakesVolume3D(const std::string& effectSource);
 // The common shader library with the Studio 3D functions, before the call guard.
 std::string LibraryText();
 
+// The parts an assembled text is made of. Each part after the header starts with a
+// `#line 1 <part>` marker, so that a driver's message names the part and the line within it.
+enum class SourcePart { Header, Shims, Library, Effect, Main };
+std::string LineMarker(SourcePart part);
+
 // Shims followed by the call-guarded library and body: what follows the standard header and
-// parameter uniforms in any program built on the library.
+// parameter uniforms in any program built on the library. The body is the effect's source, then
+// the Main part.
 std::string GuardedLibraryProgram(const std::string& body);
 
 } // namespace fx

@@ -30,11 +30,6 @@ public:
     void SetSampleRate(uint32_t rate) { sampleRate = rate; }
     void Resize(const FFGLViewportStruct& viewport) { currentViewport = viewport; }
 
-    double GetHostTime() const { return hostTime; }
-    float GetBpm() const { return bpm; }
-    float GetBarPhase() const { return barPhase; }
-    const FFGLViewportStruct& GetViewport() const { return currentViewport; }
-
 protected:
     FFGLViewportStruct currentViewport{0, 0, 0, 0};
     double hostTime = 0.0;

@@ -4,8 +4,8 @@
 #include "GLContext.h"
 #include "HostTextures.h"
 #include "SyntheticDancer.h"
-#include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FramePass.h"
 
 #include "support/GLReadback.h"
 
@@ -62,9 +62,15 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     ffglex::FFGLScreenQuad quad;
     ASSERT_TRUE(quad.Initialise());
     ffglex::FFGLShader maskProgram, reference, pass;
-    ASSERT_TRUE(maskProgram.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kMaskFS)));
-    ASSERT_TRUE(reference.Compile(fx::kPassThroughVertex, fx::FixedPass(kStraightforwardBlurFS)));
-    ASSERT_TRUE(pass.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kBlurFS)));
+    // The blur pass takes its direction from passIndex; the reference reads dir.
+    const ffglex::ProgramTable maskTable = {{{"inputTexture", 0}},
+                                            {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}}};
+    const ffglex::ProgramTable blurTable = {{{"src", 0}}, {{"dir", true}, {"passIndex", true}}};
+    ASSERT_TRUE(
+        maskProgram.Compile(fx::PassSources("MaskPass", fx::FixedPass(fx::kMaskFS), maskTable)));
+    ASSERT_TRUE(reference.Compile(
+        fx::PassSources("ReferenceBlur", fx::FixedPass(kStraightforwardBlurFS), blurTable)));
+    ASSERT_TRUE(pass.Compile(fx::PassSources("BlurPass", fx::FixedPass(fx::kBlurFS), blurTable)));
     ffglex::FFGLFBO mask, referenceBlur, referenceOut, passBlur, passOut;
     for (ffglex::FFGLFBO* target : {&mask, &referenceBlur, &referenceOut, &passBlur, &passOut})
         ASSERT_TRUE(target->Create(fieldWidth, fieldHeight, GL_RGBA16F));

@@ -308,9 +308,7 @@ protected:
         Pieces result(pieces.size());
         std::vector<float> row(kPieceCount * 4);
         for (int s = 0; s < 4; ++s) {
-            glBindFramebuffer(GL_FRAMEBUFFER, outputs[s].fbo);
-            glViewport(0, 0, kPieceCount, 1);
-            simulation.Run(s, textures, u, quad);
+            simulation.Run(s, outputs[s], textures, u, quad);
             glReadPixels(0, 0, kPieceCount, 1, GL_RGBA, GL_FLOAT, row.data());
             for (int i = 0; i < kPieceCount; ++i)
                 std::copy(row.begin() + 4 * i, row.begin() + 4 * i + 4, result[i].begin() + 4 * s);

@@ -112,8 +112,11 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     ffglex::FFGLFBO referenceSpring, referencePhysics;
     ASSERT_TRUE(mask.Create() && mask.CreateTargets(fieldWidth, fieldHeight));
     ASSERT_TRUE(physics.Create(false) && physics.CreateTargets(fieldWidth, fieldHeight));
-    ASSERT_TRUE(
-        reference.Compile(fx::kPassThroughVertex, fx::FixedPass(kStraightforwardPhysicsFS)));
+    const ffglex::ProgramTable referenceTable = {
+        {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}},
+        {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}, {"stage"}}};
+    ASSERT_TRUE(reference.Compile(fx::PassSources(
+        "ReferencePhysics", fx::FixedPass(kStraightforwardPhysicsFS), referenceTable)));
     ASSERT_TRUE(referenceSpring.Create(fieldWidth, fieldHeight, GL_RGBA16F) &&
                 referencePhysics.Create(fieldWidth, fieldHeight, GL_RGBA16F));
     hostkit::HostTexture input;

@@ -1,6 +1,6 @@
 // The ping-pong record every temporal pass keeps its history in.
 #include "GLContext.h"
-#include "framework/PingPong.h"
+#include "gpu/PingPong.h"
 
 #include <gtest/gtest.h>
 

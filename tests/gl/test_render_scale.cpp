@@ -1,9 +1,10 @@
 // Render scale and the shared target pool, through the probe effect and directly.
-#include "framework/SharedTargetPool.h"
+#include "gpu/SharedTargetPool.h"
 #include "support/ProbeFixture.h"
 #include "support/ScopedEnvironment.h"
 
 #include <cmath>
+#include <string>
 
 using namespace testing_support;
 
@@ -56,14 +57,18 @@ TEST_F(RenderScale, ReducedPictureIsUpsampledFromTheInternalSize) {
     EXPECT_NEAR(p.At(0.5f, 0.5f, 3), 1.f, 1e-3);
 }
 
+// The fall-back is told once, at GL initialisation, and never per frame.
 TEST_F(RenderScale, WithoutTheCopyProgramEveryScaleDrawsAtFullSize) {
     ScopedVariable breakCopy("ZYTH_PROBE_BREAK_COPY", "1");
+    testing::internal::CaptureStdout();
     Start(64, 36);
     Set("Probe", kProbeSizes);
     Set("Render_Scale", 3);
     ExpectDrawnAt(Frame(input), 64, 36);
     breakCopy.Set(nullptr); // not tried again until GL teardown
     ExpectDrawnAt(Frame(input), 64, 36);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "Fallback: [CopyPass] every render scale draws at full size\n");
 }
 
 TEST_F(RenderScale, InstancesSharingAPooledTargetKeepTheirOwnPictures) {

@@ -6,8 +6,8 @@
 #include "GLContext.h"
 #include "HostTextures.h"
 #include "SyntheticDancer.h"
-#include "framework/FramePass.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/FramePass.h"
 
 #include <gtest/gtest.h>
 
@@ -118,15 +118,23 @@ TEST_P(StabilisationEquivalence, MatchesTheStraightforwardPassesOverAMovingFigur
     ffglex::FFGLScreenQuad quad;
     ASSERT_TRUE(quad.Initialise());
     ffglex::FFGLShader referenceStabilise, stabilise, referenceTrail, trailPass;
-    ASSERT_TRUE(referenceStabilise.Compile(fx::kPassThroughVertex,
-                                           fx::FixedPass(kStraightforwardStabiliseFS)));
-    ASSERT_TRUE(stabilise.Compile(
-        fx::kPassThroughVertex,
+    // The reference trail finds the changed pixels itself; the pass reads them.
+    const ffglex::ProgramTable stabiliseTable = {{{"inputTexture", 0}, {"prevTex", 1}},
+                                                 {{"newShare"}, {"warm"}, {"changeThreshold"}}};
+    const ffglex::ProgramTable trailTable = {
+        {{"curTex", 0, true}, {"prevTex", 1, true}, {"histTex", 2}, {"changedTex", 3, true}},
+        {{"texel", true}, {"changeThreshold", true}, {"decay"}, {"warm"}}};
+    ASSERT_TRUE(referenceStabilise.Compile(fx::PassSources(
+        "ReferenceStabilise", fx::FixedPass(kStraightforwardStabiliseFS), stabiliseTable)));
+    ASSERT_TRUE(stabilise.Compile(fx::PassSources(
+        "InputStabilisePass",
         fx::FixedPass((input.texels ? std::string(fx::kInputTexelsDefine) : std::string()) +
-                      fx::kInputStabiliseFS)));
-    ASSERT_TRUE(
-        referenceTrail.Compile(fx::kPassThroughVertex, fx::FixedPass(kStraightforwardTrailFS)));
-    ASSERT_TRUE(trailPass.Compile(fx::kPassThroughVertex, fx::FixedPass(fx::kRevealTrailFS)));
+                      fx::kInputStabiliseFS),
+        stabiliseTable)));
+    ASSERT_TRUE(referenceTrail.Compile(
+        fx::PassSources("ReferenceTrail", fx::FixedPass(kStraightforwardTrailFS), trailTable)));
+    ASSERT_TRUE(trailPass.Compile(
+        fx::PassSources("RevealTrailPass", fx::FixedPass(fx::kRevealTrailFS), trailTable)));
     ffglex::FFGLFBO previous, current, referenceCurrent, changed, trail, referenceTrailOut,
         trailOut;
     ASSERT_TRUE(previous.Create(width, height, GL_RGBA8) &&

@@ -1,4 +1,4 @@
-#include "framework/FrameSizes.h"
+#include "gpu/FrameSizes.h"
 
 #include <gtest/gtest.h>
 

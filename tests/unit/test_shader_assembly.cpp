@@ -118,7 +118,8 @@ TEST(Assembly, PluginTextHasDefinesShimsThenGuardedLibraryEffectAndWrapper) {
     EXPECT_TRUE(out.preText.empty());
     EXPECT_TRUE(out.stateText.empty());
 
-    const std::string prefix = std::string(kPluginDefines) + fx::kSafeMathShims;
+    const std::string prefix =
+        std::string(kPluginDefines) + fx::LineMarker(fx::SourcePart::Shims) + fx::kSafeMathShims;
     ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0);
 
     // Everything after the shims went through the guard, the shims themselves did not.
@@ -291,7 +292,7 @@ TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {
                                    "vec2 fxUV;\n"
                                    "vec2 fxUV0;\n"
                                    "uniform sampler2D revealField;\n" +
-                                   fx::kSafeMathShims;
+                                   fx::LineMarker(fx::SourcePart::Shims) + fx::kSafeMathShims;
         ASSERT_EQ(v.text.compare(0, header.size(), header), 0);
         const std::string guarded = v.text.substr(header.size());
         EXPECT_EQ(fx::ApplyCallGuard(guarded), guarded);

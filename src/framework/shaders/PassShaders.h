@@ -2,15 +2,10 @@
 // The framework's own passes. Each fragment body below compiles as FixedPass(body), after the
 // shared prelude, and pairs with kPassThroughVertex, whose varying `uv` runs 0..1 over the
 // target.
-#include <string>
+#include "gpu/PassPrelude.h"
 
 namespace fx {
 
-// The prelude (version, `uv`, `fragColor`, luma, fxStraight, fxInputTap, fxStabiliseShare)
-// followed by the body.
-std::string FixedPass(const std::string& body);
-
-extern const char kPassThroughVertex[];
 extern const char kMaskFS[];               // mask coverage and luminance of the current input
 extern const char kBlurFS[];               // separable small and large blur of the mask
 extern const char kFieldStabiliseFS[];     // temporal smoothing of the mask field

@@ -23,20 +23,6 @@ private:
     GLint previousRead = 0;
 };
 
-class ScopedShaderBinding {
-public:
-    explicit ScopedShaderBinding(GLuint program) {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-        glUseProgram(program);
-    }
-    ~ScopedShaderBinding() { glUseProgram(static_cast<GLuint>(previous)); }
-    ScopedShaderBinding(const ScopedShaderBinding&) = delete;
-    ScopedShaderBinding& operator=(const ScopedShaderBinding&) = delete;
-
-private:
-    GLint previous = 0;
-};
-
 // Makes a texture unit active for the scope.
 class ScopedSamplerActivation {
 public:

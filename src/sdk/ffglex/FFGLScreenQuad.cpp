@@ -38,7 +38,7 @@ bool FFGLScreenQuad::Initialise() {
 void FFGLScreenQuad::Draw() const {
     if (!vao)
         return;
-    ScopedVAOBinding bindVao(vao);
+    glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 

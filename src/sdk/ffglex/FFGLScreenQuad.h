@@ -4,7 +4,8 @@
 namespace ffglex {
 
 // Two triangles covering clip space: position (xy) at location 0, texture coordinate at
-// location 1, 0..1 over the quad.
+// location 1, 0..1 over the quad. Draw leaves the quad's vertex array bound: the frame's GL state
+// backup gives the host its own back.
 class FFGLScreenQuad {
 public:
     bool Initialise();

@@ -4,19 +4,16 @@
 
 namespace ffglex {
 
-bool FFGLShader::Compile(const std::string& vertexSource, const std::string& fragmentSource) {
-    return Compile(vertexSource, std::string(), fragmentSource);
+bool FFGLShader::Compile(const ProgramSources& sources) {
+    return Request(sources) && Finish() == ProgramState::Ready;
 }
 
-bool FFGLShader::Compile(const std::string& vertexSource, const std::string& geometrySource,
-                         const std::string& fragmentSource,
-                         const std::vector<std::string>& feedbackVaryings) {
-    return Request({vertexSource, geometrySource, fragmentSource, feedbackVaryings}) &&
-           Poll(true) == ProgramState::Ready;
+bool FFGLShader::Compile(const std::string& vertexSource, const std::string& fragmentSource) {
+    return Compile({vertexSource, std::string(), fragmentSource, {}, "program", nullptr});
 }
 
 bool FFGLShader::Request(const std::string& vertexSource, const std::string& fragmentSource) {
-    return Request({vertexSource, std::string(), fragmentSource, {}});
+    return Request({vertexSource, std::string(), fragmentSource, {}, "program", nullptr});
 }
 
 bool FFGLShader::Request(const ProgramSources& sources) {
@@ -26,11 +23,16 @@ bool FFGLShader::Request(const ProgramSources& sources) {
         return false;
     FreeGLResources();
     cacheEntry = ProgramCache::Request(CurrentGLContextId(), sources);
+    hasTable = sources.table != nullptr;
     return true;
 }
 
 ProgramState FFGLShader::Poll() {
     return Poll(false);
+}
+
+ProgramState FFGLShader::Finish() {
+    return Poll(true);
 }
 
 ProgramState FFGLShader::Poll(bool wait) {
@@ -50,6 +52,7 @@ void FFGLShader::FreeGLResources() {
     if (cacheEntry)
         ProgramCache::Release(cacheEntry);
     cacheEntry = nullptr;
+    hasTable = false;
     program = 0;
     uniformLocations.clear();
 }
@@ -65,32 +68,37 @@ GLint FFGLShader::FindUniform(const char* name) {
     return location;
 }
 
-void FFGLShader::Set(const char* name, float x) {
-    GLint location = FindUniform(name);
+GLint FFGLShader::Uniform(const char* name) {
+    if (!hasTable)
+        return FindUniform(name);
+    return program ? ProgramCache::UniformLocation(cacheEntry, name) : -1;
+}
+
+int FFGLShader::SamplerUnit(const char* name) {
+    return hasTable && program ? ProgramCache::SamplerUnit(cacheEntry, name) : -1;
+}
+
+void FFGLShader::Send(GLint location, float x) {
     if (location >= 0)
         glUniform1f(location, x);
 }
 
-void FFGLShader::Set(const char* name, float x, float y) {
-    GLint location = FindUniform(name);
+void FFGLShader::Send(GLint location, float x, float y) {
     if (location >= 0)
         glUniform2f(location, x, y);
 }
 
-void FFGLShader::Set(const char* name, float x, float y, float z) {
-    GLint location = FindUniform(name);
+void FFGLShader::Send(GLint location, float x, float y, float z) {
     if (location >= 0)
         glUniform3f(location, x, y, z);
 }
 
-void FFGLShader::Set(const char* name, float x, float y, float z, float w) {
-    GLint location = FindUniform(name);
+void FFGLShader::Send(GLint location, float x, float y, float z, float w) {
     if (location >= 0)
         glUniform4f(location, x, y, z, w);
 }
 
-void FFGLShader::Set(const char* name, int value) {
-    GLint location = FindUniform(name);
+void FFGLShader::Send(GLint location, int value) {
     if (location >= 0)
         glUniform1i(location, value);
 }

@@ -10,7 +10,8 @@ namespace ffglex {
 
 // A GLSL program compiled through the process-wide program cache. Because a program may be
 // shared with other instances, its uniforms are whatever the last user set: send them all
-// before every draw.
+// before every draw. A program built with a table (ProgramSources::table) is set through it:
+// Set takes the names the table lists, and reports any other once.
 class FFGLShader {
 public:
     FFGLShader() = default;
@@ -18,16 +19,17 @@ public:
     FFGLShader& operator=(const FFGLShader&) = delete;
     ~FFGLShader() = default; // GL objects are released by FreeGLResources on the GL thread.
 
+    bool Compile(const ProgramSources& sources);
     bool Compile(const std::string& vertexSource, const std::string& fragmentSource);
-    bool Compile(const std::string& vertexSource, const std::string& geometrySource,
-                 const std::string& fragmentSource,
-                 const std::vector<std::string>& feedbackVaryings = {});
     // Starts the build, or adopts the cached one, without waiting for it: Poll tells when the
     // program is ready. False only for sources that cannot make a program.
+    bool Request(const ProgramSources& sources);
     bool Request(const std::string& vertexSource, const std::string& fragmentSource);
     // Ready once the build is done (then IsReady); Failed when it failed or nothing was
     // requested. Never waits.
     ProgramState Poll();
+    // Ready or Failed: waits for the requested build to finish.
+    ProgramState Finish();
     void FreeGLResources();
 
     bool IsReady() const { return program != 0; }
@@ -36,19 +38,34 @@ public:
     void Use() const { glUseProgram(program); }
     // -1 when the program has no active uniform of that name.
     GLint FindUniform(const char* name);
+    // The uniform of the table (or, without one, of the program) of that name; -1 when the
+    // program lacks it.
+    GLint Uniform(const char* name);
+    // The unit the table gives the sampler; -1 without a table or for a name it does not list.
+    int SamplerUnit(const char* name);
 
-    void Set(const char* name, float x);
-    void Set(const char* name, float x, float y);
-    void Set(const char* name, float x, float y, float z);
-    void Set(const char* name, float x, float y, float z, float w);
-    void Set(const char* name, int value);
+    // The program must be in use.
+    template <class... Values> void Set(const char* name, Values... values) {
+        Send(Uniform(name), values...);
+    }
+    // For the uniforms a program may or may not declare (an effect's parameters): never
+    // reported.
+    template <class... Values> void SetIfPresent(const char* name, Values... values) {
+        Send(FindUniform(name), values...);
+    }
 
 private:
-    bool Request(const ProgramSources& sources);
     ProgramState Poll(bool wait);
+
+    static void Send(GLint location, float x);
+    static void Send(GLint location, float x, float y);
+    static void Send(GLint location, float x, float y, float z);
+    static void Send(GLint location, float x, float y, float z, float w);
+    static void Send(GLint location, int value);
 
     GLuint program = 0;
     ProgramCacheEntry* cacheEntry = nullptr;
+    bool hasTable = false;
     std::unordered_map<std::string, GLint> uniformLocations;
 };
 

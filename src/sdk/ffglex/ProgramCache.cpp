@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,11 +16,17 @@ namespace ffglex {
 struct ProgramCacheEntry {
     GLContextId context;
     std::string key;
+    std::string label;
+    const ProgramTable* table;
     GLuint program;
     // The compiled stages, kept until the build's result has been read.
     std::vector<std::pair<GLenum, GLuint>> shaders;
     ProgramState state;
     int useCount;
+    // Per uniform of the table, once linked.
+    std::vector<GLint> locations;
+    // The names already reported as missing from the table, under the cache lock.
+    std::vector<std::string> reported;
 };
 
 namespace {
@@ -47,6 +55,11 @@ const char* stageLabel(GLenum stage) {
     default:
         return "Fragment Shader error: ";
     }
+}
+
+// One line: what went wrong, the program's label in brackets, then the detail.
+void LogProgram(const char* what, const ProgramCacheEntry& entry, const std::string& detail) {
+    FFGLLog((std::string(what) + "[" + entry.label + "] " + detail).c_str());
 }
 
 // Compile and link are only issued here; nothing asks for a result, so a driver that builds in
@@ -97,7 +110,7 @@ bool BuildSucceeded(const ProgramCacheEntry& entry) {
         std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
         glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
         log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        FFGLLog((stageLabel(stage) + log).c_str());
+        LogProgram(stageLabel(stage), entry, log);
         return false;
     }
     GLint linked = GL_FALSE;
@@ -106,8 +119,46 @@ bool BuildSucceeded(const ProgramCacheEntry& entry) {
         return true;
     char log[1024] = {};
     glGetProgramInfoLog(entry.program, sizeof log, nullptr, log);
-    FFGLLog((std::string("Fragment Shader error: ") + log).c_str());
+    LogProgram("Link error: ", entry, log);
     return false;
+}
+
+// The table's samplers on their units, set once: glProgramUniform leaves the host's program in
+// use alone.
+void ResolveTable(ProgramCacheEntry& entry) {
+    if (!entry.table)
+        return;
+    for (const SamplerUnit& sampler : entry.table->samplers) {
+        const GLint location = glGetUniformLocation(entry.program, sampler.name);
+        if (location >= 0)
+            glProgramUniform1i(entry.program, location, static_cast<GLint>(sampler.unit));
+        else if (!sampler.optional)
+            LogProgram("Sampler not in program: ", entry, sampler.name);
+    }
+    for (const UniformName& uniform : entry.table->uniforms) {
+        entry.locations.push_back(glGetUniformLocation(entry.program, uniform.name));
+        if (entry.locations.back() < 0 && !uniform.optional)
+            LogProgram("Uniform not in program: ", entry, uniform.name);
+    }
+}
+
+void ReportUnlisted(ProgramCacheEntry& entry, const char* name) {
+    {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        if (std::find(entry.reported.begin(), entry.reported.end(), name) != entry.reported.end())
+            return;
+        entry.reported.emplace_back(name);
+    }
+    LogProgram("Not in the pass's table: ", entry, name);
+}
+
+// Visits the live and building programs of the context, oldest first, under the lock.
+void EachLive(GLContextId context, const std::function<void(const ProgramCacheEntry&)>& visit) {
+    std::lock_guard<std::mutex> guard(cacheLock());
+    for (const auto& entry : entries())
+        if (entry->context == context && entry->state != ProgramState::Failed &&
+            glIsProgram(entry->program))
+            visit(*entry);
 }
 
 void DeleteShaders(ProgramCacheEntry& entry) {
@@ -139,15 +190,23 @@ ProgramCacheEntry* ProgramCache::Request(GLContextId context, const ProgramSourc
     {
         std::lock_guard<std::mutex> guard(cacheLock());
         for (auto& entry : entries()) {
-            if (entry->context != context || entry->key != key ||
+            if (entry->context != context || entry->table != sources.table || entry->key != key ||
                 entry->state == ProgramState::Failed || !glIsProgram(entry->program))
                 continue;
             ++entry->useCount;
             return entry.get();
         }
     }
-    auto entry = std::make_unique<ProgramCacheEntry>(
-        ProgramCacheEntry{context, std::move(key), 0, {}, ProgramState::Building, 1});
+    auto entry = std::make_unique<ProgramCacheEntry>(ProgramCacheEntry{context,
+                                                                       std::move(key),
+                                                                       sources.label,
+                                                                       sources.table,
+                                                                       0,
+                                                                       {},
+                                                                       ProgramState::Building,
+                                                                       1,
+                                                                       {},
+                                                                       {}});
     StartBuild(sources, entry.get());
     ++builds;
     ProgramCacheEntry* started = entry.get();
@@ -172,7 +231,9 @@ ProgramState ProgramCache::Poll(ProgramCacheEntry* entry, bool wait) {
         ++blockingBuilds;
     const bool succeeded = BuildSucceeded(*entry);
     DeleteShaders(*entry);
-    if (!succeeded) {
+    if (succeeded) {
+        ResolveTable(*entry);
+    } else {
         glDeleteProgram(entry->program);
         entry->program = 0;
     }
@@ -183,6 +244,23 @@ ProgramState ProgramCache::Poll(ProgramCacheEntry* entry, bool wait) {
 
 GLuint ProgramCache::Program(const ProgramCacheEntry* entry) {
     return entry->state == ProgramState::Ready ? entry->program : 0;
+}
+
+GLint ProgramCache::UniformLocation(ProgramCacheEntry* entry, const char* name) {
+    const std::vector<UniformName>& uniforms = entry->table->uniforms;
+    for (size_t i = 0; i < uniforms.size(); ++i)
+        if (std::strcmp(uniforms[i].name, name) == 0)
+            return i < entry->locations.size() ? entry->locations[i] : -1;
+    ReportUnlisted(*entry, name);
+    return -1;
+}
+
+int ProgramCache::SamplerUnit(ProgramCacheEntry* entry, const char* name) {
+    for (const ffglex::SamplerUnit& sampler : entry->table->samplers)
+        if (std::strcmp(sampler.name, name) == 0)
+            return static_cast<int>(sampler.unit);
+    ReportUnlisted(*entry, name);
+    return -1;
 }
 
 void ProgramCache::Release(ProgramCacheEntry* entry) {
@@ -205,13 +283,16 @@ void ProgramCache::Release(ProgramCacheEntry* entry) {
 }
 
 std::vector<std::string> ProgramCache::Keys(GLContextId context) {
-    std::lock_guard<std::mutex> guard(cacheLock());
     std::vector<std::string> keys;
-    for (const auto& entry : entries())
-        if (entry->context == context && entry->state != ProgramState::Failed &&
-            glIsProgram(entry->program))
-            keys.push_back(entry->key);
+    EachLive(context, [&](const ProgramCacheEntry& entry) { keys.push_back(entry.key); });
     return keys;
+}
+
+std::vector<ProgramLabel> ProgramCache::Labels(GLContextId context) {
+    std::vector<ProgramLabel> labels;
+    EachLive(context,
+             [&](const ProgramCacheEntry& entry) { labels.push_back({entry.label, entry.table}); });
+    return labels;
 }
 
 bool ProgramCache::BuildsInBackground() {

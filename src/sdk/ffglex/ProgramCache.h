@@ -7,6 +7,7 @@
 // and Poll tells when the program is ready; elsewhere the request builds it in full.
 #include "sdk/ffglex/GL.h"
 #include "sdk/ffglex/GLContextIdentity.h"
+#include "sdk/ffglex/ProgramTable.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct ProgramSources {
     std::string geometry; // optional
     std::string fragment; // optional with feedback varyings
     std::vector<std::string> feedbackVaryings;
+    // The pass and its variant, in every message about the program.
+    std::string label;
+    // What the pass reads of the program; programs of one text share only with the same table.
+    const ProgramTable* table = nullptr;
 
     // Vertex source, byte 1, geometry source, byte 1, fragment source, byte 1, then each
     // feedback varying followed by byte 2.
@@ -28,6 +33,11 @@ struct ProgramSources {
 
 enum class ProgramState { Building, Ready, Failed };
 
+struct ProgramLabel {
+    std::string label;
+    const ProgramTable* table; // null for a program set by name
+};
+
 class ProgramCache {
 public:
     // Adopts the live or still-building program of (context, sources) and raises its use count,
@@ -35,16 +45,26 @@ public:
     // background builds, builds in full.
     static ProgramCacheEntry* Request(GLContextId context, const ProgramSources& sources);
     // Building until the driver reports the build complete, then Ready or Failed (the failure
-    // logged once, naming the stage). With wait, finishes the build first.
+    // logged once, naming the program and the stage, or the link). With wait, finishes the build
+    // first. On Ready the table is resolved: its samplers point at their units, and each name the
+    // program lacks and the table does not call optional is logged once.
     static ProgramState Poll(ProgramCacheEntry* entry, bool wait);
     // The linked program; 0 unless Poll has answered Ready.
     static GLuint Program(const ProgramCacheEntry* entry);
+    // The location of a uniform of the entry's table, -1 where the program lacks it. A name the
+    // table does not list is logged once per program and gives -1.
+    static GLint UniformLocation(ProgramCacheEntry* entry, const char* name);
+    // The unit of a sampler of the entry's table; a name the table does not list is logged once
+    // per program and gives -1.
+    static int SamplerUnit(ProgramCacheEntry* entry, const char* name);
     // Lowers the use count; at 0 the entry leaves the cache and its GL objects are deleted when
     // the context that made them is current, forgotten when it is gone.
     static void Release(ProgramCacheEntry* entry);
     // The keys of the live and building programs on context, oldest first, for checks of what
     // was compiled.
     static std::vector<std::string> Keys(GLContextId context);
+    // The labels and tables of the same programs, for checks of the passes' index.
+    static std::vector<ProgramLabel> Labels(GLContextId context);
 
     // True when builds on the current context run in the driver's background threads.
     static bool BuildsInBackground();

@@ -15,9 +15,10 @@ FFResult Effect::Render(ProcessOpenGLStruct* frame) {
     const FFGLTextureStruct& input = *frame->inputTextures[0];
     ffglex::ScopedSamplerActivation activateUnit(0);
     ffglex::ScopedTextureBinding bindInput(GL_TEXTURE_2D, input.Handle);
-    shader.Set("inputTexture", 0);
-    shader.Set("maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.f,
-               input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.f);
+    shader.SetIfPresent("inputTexture", 0);
+    shader.SetIfPresent(
+        "maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.f,
+        input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.f);
     quad.Draw();
     return FF_SUCCESS;
 }

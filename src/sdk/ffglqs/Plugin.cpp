@@ -76,7 +76,12 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     const ffglex::GLStateBackup hostState;
     // Init may size what it builds by the host's viewport.
     currentViewport = *viewport;
-    if (!shader.Compile(kVertexShader, BuildFragmentSource(fragmentShaderCode))) {
+    if (!shader.Compile({kVertexShader,
+                         std::string(),
+                         BuildFragmentSource(fragmentShaderCode),
+                         {},
+                         "Effect",
+                         shaderTable})) {
         DeInitGL();
         return FF_FAIL;
     }
@@ -128,18 +133,18 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
-    program.Set("time", clock.time);
-    program.Set("deltaTime", clock.deltaTime);
-    program.Set("frame", static_cast<int>(clock.frame));
-    program.Set("resolution", static_cast<float>(currentViewport.width),
-                static_cast<float>(currentViewport.height));
-    program.Set("bpm", bpm);
-    program.Set("phase", barPhase);
+    program.SetIfPresent("time", clock.time);
+    program.SetIfPresent("deltaTime", clock.deltaTime);
+    program.SetIfPresent("frame", static_cast<int>(clock.frame));
+    program.SetIfPresent("resolution", static_cast<float>(currentViewport.width),
+                         static_cast<float>(currentViewport.height));
+    program.SetIfPresent("bpm", bpm);
+    program.SetIfPresent("phase", barPhase);
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
     for (const auto& param : params)
-        program.Set(param->GetName().c_str(), param->GetValue());
+        program.SetIfPresent(param->GetName().c_str(), param->GetValue());
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {

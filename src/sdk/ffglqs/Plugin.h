@@ -41,6 +41,8 @@ protected:
     const ParamRange* FindParam(const std::string& name) const;
 
     void SetFragmentShader(std::string text) { fragmentShaderCode = std::move(text); }
+    // What the effect's draw reads of `shader`, for an effect that draws through a table.
+    void SetShaderTable(const ffglex::ProgramTable* table) { shaderTable = table; }
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
     std::string BuildFragmentSource(const std::string& body) const;
 
@@ -56,6 +58,7 @@ protected:
 private:
     std::vector<std::shared_ptr<ParamRange>> params;
     std::string fragmentShaderCode;
+    const ffglex::ProgramTable* shaderTable = nullptr;
     char displayText[17] = {};
 };
 

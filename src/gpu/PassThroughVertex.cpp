@@ -1,4 +1,4 @@
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "framework/DualTarget.h"
+#include "gpu/DualTarget.h"
 
 #include "sdk/ffglex/FFGLScopedBindings.h"
 #include "sdk/ffglex/ForgetGLNames.h"

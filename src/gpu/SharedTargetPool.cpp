@@ -1,4 +1,4 @@
-#include "framework/SharedTargetPool.h"
+#include "gpu/SharedTargetPool.h"
 
 #include "sdk/ffglex/ForgetGLNames.h"
 

@@ -1,7 +1,9 @@
 #pragma once
 // The fixed texture units of the effect program and its pre and state variants.
-#include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglex/GLStateBackup.h"
+#include "sdk/ffglex/ProgramCache.h"
+
+#include <string>
 
 namespace fx {
 
@@ -23,15 +25,13 @@ enum TextureUnit : GLuint {
 constexpr GLuint kFrameworkUnitCount = 16;
 static_assert(kFrameworkUnitCount <= ffglex::GLStateBackup::kUnits);
 
-// Binds the texture on the unit, read through samplerObject (0: the texture's own settings),
-// and points the program's sampler at it. The program must be in use; the unit stays bound
-// until the frame gives its state back, and a later binding on it sets its own sampler object.
-inline void BindTexture(ffglex::FFGLShader& program, const char* sampler, GLuint unit,
-                        GLuint texture, GLuint samplerObject = 0) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBindSampler(unit, samplerObject);
-    program.Set(sampler, static_cast<int>(unit));
-}
+// The effect program's table, for the main pass and the pre and state passes: every sampler on
+// its fixed unit, and the uniforms the framework sends. All optional: an effect reads what it
+// uses, and a variant's optimiser drops what its switches leave unread.
+extern const ffglex::ProgramTable kEffectProgramTable;
+
+// A program of the effect's texts (a variant, the pre or the state pass) with that table.
+ffglex::ProgramSources EffectProgramSources(std::string label, std::string vertex,
+                                            std::string fragment);
 
 } // namespace fx

@@ -1,4 +1,4 @@
-#include "framework/FrameGLState.h"
+#include "gpu/FrameGLState.h"
 
 namespace fx {
 

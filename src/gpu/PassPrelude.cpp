@@ -1,4 +1,6 @@
-#include "framework/shaders/PassShaders.h"
+#include "gpu/PassPrelude.h"
+
+#include <utility>
 
 namespace fx {
 
@@ -55,7 +57,13 @@ vec4 fxStabiliseShare(float newShare, vec4 change, float lo, float hi)
 } // namespace
 
 std::string FixedPass(const std::string& body) {
-    return kPassPrelude + body;
+    // The body is source string 1, so a driver's line numbers count from its first line.
+    return kPassPrelude + ("#line 1 1\n" + body);
+}
+
+ffglex::ProgramSources PassSources(std::string label, std::string fragment,
+                                   const ffglex::ProgramTable& table) {
+    return {kPassThroughVertex, std::string(), std::move(fragment), {}, std::move(label), &table};
 }
 
 } // namespace fx
