@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/FFGLTypes.h"
+#include "zyth/FFGLTypes.h"
 
 namespace ffglex {
 
