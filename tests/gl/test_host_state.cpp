@@ -7,6 +7,7 @@
 #include "SyntheticDancer.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
 #include "support/GLSuiteTest.h"
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include <algorithm>
@@ -377,10 +378,10 @@ TEST_F(HostState, InputWithoutAnImageAtItsBaseLevelFailsTheFrame) {
                                 [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 1); }};
     const auto frames = OddFrames(baseLevelOne);
 
-    testing::internal::CaptureStdout();
+    testing_support::HostLogLines lines(*module);
     for (const auto& frame : frames)
         EXPECT_FALSE(host->Process(instance, frame.get(), target));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = lines.TakeText();
     EXPECT_NE(log.find("base level"), std::string::npos) << log;
     EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
     const std::vector<float> kept = target.ReadFloat();

@@ -6,11 +6,13 @@
 #include "SyntheticDancer.h"
 #include "modules/MemoryEffect.h"
 #include "support/GLSuiteTest.h"
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include "gpu/FramePass.h"
 #include "gpu/PassPrelude.h"
 #include "platform/Platform.h"
+#include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglex/ProgramCache.h"
 
@@ -60,13 +62,13 @@ TEST_F(ProgramTables, AMisspeltUniformIsReportedOnceNamingTheProgram) {
     ASSERT_TRUE(input.Create(4, 4, GL_RGBA8) && target.Create(4, 4, GL_RGBA8));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::internal::CaptureStdout();
+        testing_support::HostLogLines log(ffglex::SetHostLogCallback);
         ffglex::FFGLShader program;
         EXPECT_TRUE(program.Compile(fx::PassSources(c.label, fx::FixedPass(kGainFS), c.table)));
         for (int frame = 0; frame < 3; ++frame)
             fx::DrawPass(quad, target, program, {{"src", input.texture}},
                          [&](ffglex::FFGLShader& p) { p.Set(c.setName, 0.5f); });
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = log.TakeText();
         program.FreeGLResources();
         const std::vector<std::string> reports = LinesWith(output, std::string("[") + c.label);
         if (*c.report) {
@@ -95,10 +97,10 @@ TEST_F(ProgramTables, BuildFailuresNameTheProgramAndTellCompileFromLink) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        testing::internal::CaptureStdout();
+        testing_support::HostLogLines log(ffglex::SetHostLogCallback);
         ffglex::FFGLShader program;
         EXPECT_FALSE(program.Compile(fx::PassSources(c.label, fx::FixedPass(c.body), none)));
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = log.TakeText();
         const std::vector<std::string> lines = LinesWith(output, "");
         ASSERT_EQ(lines.size(), 1u) << output;
         EXPECT_EQ(lines[0].rfind(c.start, 0), 0u) << lines[0];
@@ -204,7 +206,7 @@ TEST_F(ShippedTables, MatchTheirPrograms) {
     ASSERT_TRUE(target.Create(width, height, GL_RGBA8));
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(hostkit::DancerFrame(width, height, 0.0)));
-    testing::internal::CaptureStdout();
+    testing_support::HostLogLines log(*module);
     void* instance = host->Instantiate(width, height);
     ASSERT_NE(instance, nullptr);
     const std::vector<std::vector<std::pair<const char*, float>>> looks = {
@@ -225,7 +227,7 @@ TEST_F(ShippedTables, MatchTheirPrograms) {
         }
     }
     EXPECT_TRUE(host->Deinstantiate(instance));
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = log.TakeText();
     for (const char* report : {"not in program", "Not in the pass's table", "Fallback", "error: ["})
         EXPECT_TRUE(LinesWith(output, report).empty()) << output;
     input.Release();

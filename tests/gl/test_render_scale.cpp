@@ -1,5 +1,6 @@
 // Render scale and the shared target pool, through the probe effect and directly.
 #include "gpu/SharedTargetPool.h"
+#include "support/HostLogLines.h"
 #include "support/ProbeFixture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -60,14 +61,14 @@ TEST_F(RenderScale, ReducedPictureIsUpsampledFromTheInternalSize) {
 // The fall-back is told once, at GL initialisation, and never per frame.
 TEST_F(RenderScale, WithoutTheCopyProgramEveryScaleDrawsAtFullSize) {
     ScopedVariable breakCopy("ZYTH_PROBE_BREAK_COPY", "1");
-    testing::internal::CaptureStdout();
+    testing_support::HostLogLines lines(*module);
     Start(64, 36);
     Set("Probe", kProbeSizes);
     Set("Render_Scale", 3);
     ExpectDrawnAt(Frame(input), 64, 36);
     breakCopy.Set(nullptr); // not tried again until GL teardown
     ExpectDrawnAt(Frame(input), 64, 36);
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = lines.TakeText();
     EXPECT_EQ(log, "Fallback: [CopyPass] every render scale draws at full size\n");
 }
 

@@ -119,8 +119,9 @@ TEST_P(StabilisationEquivalence, MatchesTheStraightforwardPassesOverAMovingFigur
     ASSERT_TRUE(quad.Initialise());
     ffglex::FFGLShader referenceStabilise, stabilise, referenceTrail, trailPass;
     // The reference trail finds the changed pixels itself; the pass reads them.
-    const ffglex::ProgramTable stabiliseTable = {{{"inputTexture", 0}, {"prevTex", 1}},
-                                                 {{"newShare"}, {"warm"}, {"changeThreshold"}}};
+    const ffglex::ProgramTable stabiliseTable = {
+        {{"inputTexture", 0}, {"prevTex", 1}},
+        {{"newShare"}, {"warm"}, {"changeThreshold"}, {"maxUV", true}}};
     const ffglex::ProgramTable trailTable = {
         {{"curTex", 0, true}, {"prevTex", 1, true}, {"histTex", 2}, {"changedTex", 3, true}},
         {{"texel", true}, {"changeThreshold", true}, {"decay"}, {"warm"}}};

@@ -290,8 +290,9 @@ std::vector<std::string> ProgramCache::Keys(GLContextId context) {
 
 std::vector<ProgramLabel> ProgramCache::Labels(GLContextId context) {
     std::vector<ProgramLabel> labels;
-    EachLive(context,
-             [&](const ProgramCacheEntry& entry) { labels.push_back({entry.label, entry.table}); });
+    EachLive(context, [&](const ProgramCacheEntry& entry) {
+        labels.push_back({entry.label, entry.table});
+    });
     return labels;
 }
 
