@@ -1,5 +1,7 @@
 #include "sdk/ffglex/FFGLSampler.h"
 
+#include "sdk/ffglex/ForgetGLNames.h"
+
 namespace ffglex {
 
 bool FFGLSampler::Create() {
@@ -18,7 +20,8 @@ bool FFGLSampler::Create() {
 }
 
 void FFGLSampler::Release() {
-    if (name)
+    // Where the context that made it is gone the name may be another context's sampler now.
+    if (name && !ForgetGLNames::Active())
         glDeleteSamplers(1, &name);
     name = 0;
 }
