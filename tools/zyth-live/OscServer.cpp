@@ -79,7 +79,10 @@ bool OscServer::Start(int port, std::string* error) {
     const std::string service = std::to_string(port);
     lo_server_thread server = lo_server_thread_new(service.c_str(), reportError);
     if (!server) {
+        // liblo's own reason, said while it tried, belongs to this line.
         *error = "cannot listen for OSC on UDP port " + service;
+        for (const std::string& line : TakeErrors())
+            *error += " (" + line + ")";
         return false;
     }
     // Every address and type: the window's thread decides what is valid.
