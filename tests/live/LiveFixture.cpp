@@ -185,6 +185,19 @@ hostkit::Image OverChecks(const hostkit::Image& picture) {
     return shown;
 }
 
+hostkit::Image OverColour(const hostkit::Image& picture, int red, int green, int blue) {
+    hostkit::Image shown = picture;
+    const int under[3] = {red, green, blue};
+    for (size_t i = 0; i < shown.rgba.size(); i += 4) {
+        uint8_t* p = &shown.rgba[i];
+        for (int c = 0; c < 3; ++c)
+            p[c] =
+                static_cast<uint8_t>(std::min(255, p[c] + (under[c] * (255 - p[3]) + 127) / 255));
+        p[3] = 255;
+    }
+    return shown;
+}
+
 hostkit::Image Crop(const hostkit::Image& picture, int x, int y, int width, int height) {
     hostkit::Image part;
     part.width = width;

@@ -60,6 +60,9 @@ private:
 // corner), as the live window shows a picture.
 hostkit::Image OverChecks(const hostkit::Image& picture);
 
+// Premultiplied RGBA over a plain colour, as the output window shows a picture.
+hostkit::Image OverColour(const hostkit::Image& picture, int red, int green, int blue);
+
 // A region of a picture, in GL coordinates (bottom row first).
 hostkit::Image Crop(const hostkit::Image& picture, int x, int y, int width, int height);
 

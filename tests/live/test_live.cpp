@@ -6,6 +6,10 @@
 #include "LookFile.h"
 #include "SyntheticDancer.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -39,9 +43,9 @@ hostkit::Image panelRows(const hostkit::Image& window) {
 }
 } // namespace
 
-// The Fire palette and the relief arrive over OSC while the dancer is held still; the window's
-// output region is the module's picture at those values, as zyth-render draws it, over the
-// checkerboard, and the panel shows the values just as when a look sets them.
+// The Fire palette and the relief arrive over OSC while a still of the dancer plays; the
+// window's output region is the module's picture at those values, as zyth-render draws it, over
+// the checkerboard, and the panel shows the values just as when a look sets them.
 TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     const int frames = 20;
     const std::filesystem::path dancer = dir / "dancer.png", reference = dir / "reference.png";
@@ -49,12 +53,8 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     ASSERT_TRUE(zyth_media::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
                                            zyth_media::ImageFormat::Png, &error))
         << error;
-    std::vector<std::string> arguments = {"--in",
-                                          "synthetic:dancer",
-                                          "--paused",
-                                          "--screenshot-after",
-                                          std::to_string(frames),
-                                          (dir / "osc.png").string()};
+    std::vector<std::string> arguments = {"--in", dancer.string(), "--screenshot-after",
+                                          std::to_string(frames), (dir / "osc.png").string()};
     arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
     Start(arguments);
     Send("/zyth/Palette", {{'s', "Fire"}});
@@ -66,8 +66,7 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     // The same values from a look file, without OSC.
     writeFile(dir / "fire.look", "Palette=Fire\nStudio_3D=0.7\n");
     arguments = {"--in",
-                 "synthetic:dancer",
-                 "--paused",
+                 dancer.string(),
                  "--look",
                  (dir / "fire.look").string(),
                  "--screenshot-after",
@@ -233,5 +232,91 @@ TEST_F(LiveFixture, AMissingCameraEndsWithItsReason) {
         EXPECT_EQ(status, c.status) << c.input << " (killed after " << limit << " s?)";
         EXPECT_EQ(line, c.line);
         EXPECT_LT(seconds, 15.0) << c.input;
+    }
+}
+
+// The output window is the module's picture alone, at the size it renders, over the chosen
+// background: the picture zyth-render draws at the same values, composited over that colour.
+TEST_F(LiveFixture, TheOutputWindowShowsTheModuleAlone) {
+    // Scope Person leaves the dancer's surroundings transparent, where the background shows.
+    writeFile(dir / "show.look", "Palette=Fire\nStudio_3D=0.7\nScope=Person\n");
+    Render({"--in", "synthetic:dancer", "--size", "320x180", "--frames", "1", "--set",
+            "Palette=Fire", "--set", "Studio_3D=0.7", "--set", "Scope=Person", "--out",
+            (dir / "reference.png").string()});
+    const hostkit::Image reference = ReadPng(dir / "reference.png");
+    size_t transparent = 0;
+    for (size_t i = 3; i < reference.rgba.size(); i += 4)
+        transparent += reference.rgba[i] < 128;
+    ASSERT_GT(transparent, reference.rgba.size() / 16) << "nothing for the background to show";
+
+    const struct {
+        const char* background; // none: the default
+        int red, green, blue;
+    } cases[] = {{nullptr, 0, 0, 0}, {"3060c0", 0x30, 0x60, 0xc0}};
+    for (const auto& c : cases) {
+        const std::filesystem::path shot = dir / "output.png";
+        std::vector<std::string> arguments = {"--in",
+                                              "synthetic:dancer",
+                                              "--paused",
+                                              "--look",
+                                              (dir / "show.look").string(),
+                                              "--output",
+                                              "--output-size",
+                                              "320x180",
+                                              "--window",
+                                              "720x500",
+                                              "--screenshot-after",
+                                              "3",
+                                              shot.string()};
+        if (c.background)
+            arguments.insert(arguments.end(), {"--output-background", c.background});
+        Start(arguments);
+        int status = -1;
+        Finish(&status);
+        ASSERT_EQ(status, 0);
+        // Straight colour in zyth-render's file, premultiplied again here: one step of 8 bits.
+        EXPECT_LE(MaxDifference(ReadPng(shot), OverColour(reference, c.red, c.green, c.blue)), 1)
+            << (c.background ? c.background : "default");
+    }
+}
+
+// Paused, the module is not called: a value arriving over OSC shows on the panel, but the
+// output holds the picture it had, to the bit.
+TEST_F(LiveFixture, APauseHoldsThePicture) {
+    const std::filesystem::path first = dir / "first.png", second = dir / "second.png";
+    Start({"--in", "synthetic:dancer", "--paused", "--output", "--output-size", "320x180",
+           "--window", "720x500", "--screenshot-after", "0.5s", first.string(),
+           "--screenshot-after", "2.5s", second.string()});
+    ASSERT_TRUE(WaitFor("screenshot " + first.string())) << printed;
+    Send("/zyth/Palette", {{'s', "Fire"}});
+    Send("/zyth/Glow", {{'f', 1.0}});
+    int status = -1;
+    Finish(&status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(MaxDifference(ReadPng(first), ReadPng(second)), 0);
+}
+
+// An OSC port in use leaves the show running without OSC, and says why; without a MIDI device
+// there is one line saying so, and nothing from the sound system on standard error.
+TEST_F(LiveFixture, RemoteControlTroublesAreToldNotFatal) {
+    const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(oscPort));
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::string errorLine;
+    const int status = RunToExit({"--in", "synthetic:dancer", "--size", "320x180", "--window",
+                                  "720x500", "--screenshot-after", "2", (dir / "w.png").string()},
+                                 60, &errorLine);
+    close(taken);
+    EXPECT_EQ(status, 0) << errorLine;
+    EXPECT_NE(printed.find("OSC: cannot listen for OSC on UDP port " + std::to_string(oscPort)),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(std::filesystem::exists(dir / "w.png"));
+    if (!std::filesystem::exists("/dev/snd/seq")) {
+        EXPECT_NE(printed.find("MIDI: no MIDI device"), std::string::npos) << printed;
+        EXPECT_EQ(errorLine, "");
     }
 }

@@ -35,6 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const zyth_media::FrameSize kDancerSize{hostkit::kDancerWidth, hostkit::kDancerHeight};
+// The time one `.` moves the held picture on.
+const double kStepSeconds = 1.0 / 60;
 
 // Ctrl-C or a termination request ends the loop as closing the window does, so a recording
 // in progress is still written.
@@ -77,7 +79,12 @@ private:
     double PlayingSeconds() const;
     void Key(int key, int action);
     void SetPaused(bool pause);
-    void ToggleFullscreen();
+    void Step();
+    void ToggleFullscreen(GLFWwindow* which);
+    bool OpenOutput(std::string* error);
+    void CloseOutput();
+    void ToggleOutput();
+    void Tell(const std::string& line);
     void ToggleRecording();
     void SaveSnapshot();
     void TakeRemoteControls();
@@ -85,15 +92,21 @@ private:
     bool LoadLook(const std::string& path, std::string* error);
     bool SaveLook(const std::string& path, std::string* error);
     void PanelActions();
-    bool Screenshot(std::string* error);
+    bool Screenshot(GLFWwindow* which, const std::string& path, std::string* error);
     // The module's frame at `seconds` with the controls' values, on the last picture.
     void Process(double seconds);
-    // Draws the window; true when the module processed a frame for it.
-    bool Frame();
+    // Draws the control window, calling the module unless the picture is held.
+    void Frame();
+    // The picture both windows show: the module's output, or its input while B is held.
+    void DrawPicture(Screen& on, const Rect& rect, std::optional<Colour> background);
+    // Draws the output window, with its context current for a screenshot before the swap.
+    void DrawOutput();
 
     const LiveOptions& options;
     Clock::time_point started;
     GLFWwindow* window = nullptr;
+    GLFWwindow* output = nullptr;
+    std::unique_ptr<Screen> outputScreen; // its own: vertex arrays are not shared
     bool imgui = false;
     std::unique_ptr<hostkit::HostSession> session;
     std::unique_ptr<GpuTimer> timer;
@@ -110,9 +123,17 @@ private:
     std::string recordPath;
     bool paused = false;
     bool bypass = false;
+    bool panelHidden = false;
+    // Paused, the module is not called: its last output is held until a step or play.
+    bool held = false, stepping = false;
     double pausedAt = 0, pausedFor = 0;
-    int windowedPos[2] = {0, 0}, windowedSize[2] = {0, 0};
-    long frames = 0;
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Placement windowed, outputWindowed; // where each window was before fullscreen
+    long frames = 0;                    // frames shown since the module's first
+    double firstShown = 0;
+    size_t screenshotsTaken = 0;
     double fpsSince = 0;
     int fpsFrames = 0;
     size_t violationsShown = 0;
@@ -120,6 +141,7 @@ private:
 };
 
 Live::~Live() {
+    CloseOutput();
     session.reset();
     timer.reset();
     screen.reset();
@@ -200,17 +222,91 @@ bool Live::Open(std::string* error) {
         std::snprintf(panel.lookName, sizeof panel.lookName, "%s",
                       std::filesystem::path(options.look).stem().string().c_str());
     }
-    say(midiInput.Open());
+    Tell(midiInput.Open());
+    // A port in use leaves the show running without OSC, and says so on the panel.
     if (options.oscPort) {
-        if (!osc.Start(options.oscPort, error))
-            return false;
-        say("OSC: listening on UDP port " + std::to_string(options.oscPort));
+        std::string oscError;
+        Tell(osc.Start(options.oscPort, &oscError)
+                 ? "OSC: listening on UDP port " + std::to_string(options.oscPort)
+                 : "OSC: " + oscError);
     }
+    if (options.output && !OpenOutput(error))
+        return false;
     recordPath = options.record.empty() ? "performance.keys" : options.record;
     if (!options.record.empty())
         ToggleRecording();
     SetPaused(options.paused);
+    // Paused from the start holds the very beginning, as zyth-render's first frame.
+    if (options.paused)
+        pausedFor = pausedAt;
     return true;
+}
+
+bool Live::OpenOutput(std::string* error) {
+    GLFWmonitor* monitor = nullptr;
+    int width = size.width, height = size.height;
+    if (options.outputMonitor >= 0) {
+        int count = 0;
+        GLFWmonitor** monitors = glfwGetMonitors(&count);
+        if (options.outputMonitor >= count) {
+            *error = "no monitor " + std::to_string(options.outputMonitor) + " for the output (" +
+                     std::to_string(count) + " found, counted from 0)";
+            return false;
+        }
+        monitor = monitors[options.outputMonitor];
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        width = mode->width;
+        height = mode->height;
+    }
+    // A fullscreen output stays up while the panel on another screen has the focus.
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+    output = glfwCreateWindow(width, height, "zyth-live output", monitor, window);
+    if (!output) {
+        *error = "cannot open the output window";
+        return false;
+    }
+    glfwMakeContextCurrent(output);
+    glfwSwapInterval(1);
+    outputScreen = std::make_unique<Screen>();
+    const bool created = outputScreen->Create(error);
+    glfwSetWindowUserPointer(output, this);
+    glfwSetKeyCallback(output, [](GLFWwindow* w, int key, int, int action, int) {
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+    });
+    // The projector paces the show; the panel does not wait for a second vertical blank.
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
+    if (!created)
+        CloseOutput();
+    return created;
+}
+
+void Live::CloseOutput() {
+    if (!output)
+        return;
+    glfwMakeContextCurrent(output);
+    outputScreen.reset();
+    glfwDestroyWindow(output);
+    output = nullptr;
+    if (window) {
+        glfwMakeContextCurrent(window);
+        glfwSwapInterval(1);
+    }
+}
+
+void Live::ToggleOutput() {
+    if (output) {
+        CloseOutput();
+        return;
+    }
+    std::string error;
+    if (!OpenOutput(&error))
+        Tell(error);
+}
+
+void Live::Tell(const std::string& line) {
+    panel.message = line;
+    say(line);
 }
 
 double Live::PlayingSeconds() const {
@@ -228,6 +324,15 @@ void Live::SetPaused(bool pause) {
     feed.SetPaused(pause);
 }
 
+void Live::Step() {
+    if (!paused) {
+        SetPaused(true);
+        return;
+    }
+    pausedFor -= kStepSeconds;
+    stepping = true;
+}
+
 void Live::Key(int key, int action) {
     if (ImGui::GetIO().WantCaptureKeyboard)
         return;
@@ -239,8 +344,17 @@ void Live::Key(int key, int action) {
     case GLFW_KEY_SPACE:
         SetPaused(!paused);
         break;
+    case GLFW_KEY_PERIOD:
+        Step();
+        break;
     case GLFW_KEY_F:
-        ToggleFullscreen();
+        ToggleFullscreen(output && glfwGetWindowAttrib(output, GLFW_FOCUSED) ? output : window);
+        break;
+    case GLFW_KEY_O:
+        ToggleOutput();
+        break;
+    case GLFW_KEY_H:
+        panelHidden = !panelHidden;
         break;
     case GLFW_KEY_S:
         SaveSnapshot();
@@ -253,19 +367,24 @@ void Live::Key(int key, int action) {
     }
 }
 
-void Live::ToggleFullscreen() {
-    if (glfwGetWindowMonitor(window)) {
-        glfwSetWindowMonitor(window, nullptr, windowedPos[0], windowedPos[1], windowedSize[0],
-                             windowedSize[1], 0);
+void Live::ToggleFullscreen(GLFWwindow* which) {
+    Placement& was = which == output ? outputWindowed : windowed;
+    if (glfwGetWindowMonitor(which)) {
+        glfwSetWindowMonitor(which, nullptr, was.x, was.y, was.width, was.height, 0);
         return;
     }
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    GLFWmonitor* monitor =
+        which == output && options.outputMonitor >= 0 && options.outputMonitor < count
+            ? monitors[options.outputMonitor]
+            : glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     if (!mode)
         return;
-    glfwGetWindowPos(window, &windowedPos[0], &windowedPos[1]);
-    glfwGetWindowSize(window, &windowedSize[0], &windowedSize[1]);
-    glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    glfwGetWindowPos(which, &was.x, &was.y);
+    glfwGetWindowSize(which, &was.width, &was.height);
+    glfwSetWindowMonitor(which, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
 void Live::ToggleRecording() {
@@ -334,15 +453,19 @@ void Live::Obey(const LiveCommand& command, const std::string& from) {
     case LiveCommand::Kind::Look: {
         std::optional<std::string> path = LookPath(looksDir, command.look, &error);
         if (!path || !LoadLook(*path, &error))
-            say(from + ": " + error);
+            Tell(from + ": " + error);
         else
-            say(from + ": loaded look " + *path);
+            Tell(from + ": loaded look " + *path);
         break;
     }
     }
 }
 
 void Live::TakeRemoteControls() {
+    for (const std::string& line : OscServer::TakeErrors())
+        Tell(line);
+    for (const std::string& line : midiInput.TakeErrors())
+        Tell(line);
     for (const OscMessage& message : osc.Take()) {
         std::string error;
         std::optional<LiveCommand> command =
@@ -350,7 +473,7 @@ void Live::TakeRemoteControls() {
         if (command)
             Obey(*command, "OSC " + message.address);
         else
-            say("OSC ignored: " + error);
+            Tell("OSC ignored: " + error);
     }
     for (const ControlChange& change : midiInput.Take()) {
         const bool learning = !midi.Armed().empty();
@@ -386,9 +509,9 @@ void Live::PanelActions() {
     }
 }
 
-bool Live::Screenshot(std::string* error) {
+bool Live::Screenshot(GLFWwindow* which, const std::string& path, std::string* error) {
     int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
+    glfwGetFramebufferSize(which, &width, &height);
     hostkit::Image image;
     image.width = width;
     image.height = height;
@@ -400,38 +523,70 @@ bool Live::Screenshot(std::string* error) {
     // The window is opaque whatever its alpha channel holds.
     for (size_t i = 3; i < image.rgba.size(); i += 4)
         image.rgba[i] = 255;
-    return zyth_media::WriteImageFile(image, options.screenshotPath, zyth_media::ImageFormat::Png,
-                                      error);
+    return zyth_media::WriteImageFile(image, path, zyth_media::ImageFormat::Png, error);
 }
 
-bool Live::Frame() {
+void Live::DrawPicture(Screen& on, const Rect& rect, std::optional<Colour> background) {
+    if (bypass && session->HasPicture()) {
+        const hostkit::HostTexture& in = session->Input(0);
+        on.Draw(in.handle, static_cast<float>(in.width) / in.textureWidth,
+                static_cast<float>(in.height) / in.textureHeight, rect, true, background);
+        return;
+    }
+    on.Draw(session->Target(0).texture, 1, 1, rect, rect.width >= size.width, background);
+}
+
+void Live::DrawOutput() {
+    // The other context samples the output texture only once this one's commands are in.
+    glFlush();
+    glfwMakeContextCurrent(output);
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(output, &width, &height);
+    const Colour& background = options.outputBackground;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(background.red, background.green, background.blue, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (held)
+        DrawPicture(*outputScreen, FillPicture(size.width, size.height, {0, 0, width, height}),
+                    background);
+}
+
+void Live::Frame() {
     TakeRemoteControls();
     hostkit::Image picture;
     std::string error;
     if (feed.Take(&picture) && !session->SetPicture(picture, &error))
         say(error);
     const double seconds = PlayingSeconds();
-    // Until the first picture arrives there is nothing to process.
-    const bool processed = session->HasPicture();
-    if (processed)
+    // Until the first picture arrives there is nothing to process; paused, the last output
+    // holds until a step.
+    if (session->HasPicture() && (!paused || !held || stepping)) {
         Process(seconds);
+        held = true;
+        stepping = false;
+    }
 
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    const Colour& background = options.outputBackground;
+    if (panelHidden) {
+        // The window alone is the show: the picture over the output's background, no panel.
+        glClearColor(background.red, background.green, background.blue, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (held)
+            DrawPicture(*screen, FillPicture(size.width, size.height, {0, 0, width, height}),
+                        background);
+        return;
+    }
     glClearColor(0.08f, 0.08f, 0.09f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    const Rect area{0, 0, width - kPanelWidth, height};
-    if (bypass && session->HasPicture()) {
-        const hostkit::HostTexture& in = session->Input(0);
-        screen->Draw(in.handle, static_cast<float>(in.width) / in.textureWidth,
-                     static_cast<float>(in.height) / in.textureHeight,
-                     FitPicture(size.width, size.height, area), true);
-    } else {
-        const Rect rect = FitPicture(size.width, size.height, area);
-        screen->Draw(session->Target(0).texture, 1, 1, rect, rect.width >= size.width);
-    }
+    if (held)
+        DrawPicture(*screen,
+                    FitPicture(size.width, size.height, {0, 0, width - kPanelWidth, height}),
+                    std::nullopt);
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -459,7 +614,6 @@ bool Live::Frame() {
         fpsSince = now;
         fpsFrames = 0;
     }
-    return processed;
 }
 
 void Live::Process(double seconds) {
@@ -493,14 +647,30 @@ int Live::Run() {
     std::signal(SIGTERM, requestStop);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
-        // Frames count from the first the module processed.
-        if (Frame() && ++frames == 1)
+        if (output && glfwWindowShouldClose(output))
+            CloseOutput();
+        // Frames count from the first the module processed, held ones too.
+        Frame();
+        if (held && ++frames == 1) {
+            firstShown = Now();
             say("playing");
-        if (options.screenshotAfter && frames >= options.screenshotAfter) {
-            if (!Screenshot(&error))
+        }
+        if (output)
+            DrawOutput();
+        while (screenshotsTaken < options.screenshots.size()) {
+            const LiveOptions::Screenshot& shot = options.screenshots[screenshotsTaken];
+            if (!held || frames < shot.frames || Now() - firstShown < shot.seconds)
+                break;
+            if (!Screenshot(output ? output : window, shot.path, &error))
                 return fail(kExitFailed, error);
-            say("screenshot " + options.screenshotPath);
+            say("screenshot " + shot.path);
+            ++screenshotsTaken;
+        }
+        if (!options.screenshots.empty() && screenshotsTaken == options.screenshots.size())
             break;
+        if (output) {
+            glfwSwapBuffers(output);
+            glfwMakeContextCurrent(window);
         }
         glfwSwapBuffers(window);
         const std::string feedError = feed.Error();

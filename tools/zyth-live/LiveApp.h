@@ -2,9 +2,11 @@
 // zyth-live's window and its loop: input, remote controls, the module's frame, the picture and
 // the panel, the keys.
 #include "FrameSize.h"
+#include "Screen.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zyth_live {
 
@@ -20,14 +22,24 @@ struct LiveOptions {
     std::string input = "synthetic:dancer";
     std::optional<zyth_media::FrameSize> size; // the module's output; default the input's
     zyth_media::FrameSize window{960, 540};
+    bool output = false;     // the module's picture in a window of its own
+    int outputMonitor = -1;  // with output: fullscreen on this monitor (0 the first)
+    Colour outputBackground; // behind transparent pixels of the output
     float bpm = 120;
-    std::string look;        // loaded at the start, when given
-    std::string looksDir;    // where looks are found by name; default the look's folder, or "."
-    int oscPort = 0;         // 0: no OSC
-    std::string record;      // record from the start into this keys file
-    bool paused = false;     // start paused
-    int screenshotAfter = 0; // with screenshotPath: frames of output before the screenshot
-    std::string screenshotPath;
+    std::string look;     // loaded at the start, when given
+    std::string looksDir; // where looks are found by name; default the look's folder, or "."
+    int oscPort = 0;      // 0: no OSC
+    std::string record;   // record from the start into this keys file
+    bool paused = false;  // start paused
+    // Screenshots, each once this many frames are shown (after the module's first) or this
+    // many seconds have passed since then; the program ends after the last. With an output
+    // window open, it is the window photographed.
+    struct Screenshot {
+        int frames = 0;
+        double seconds = 0;
+        std::string path;
+    };
+    std::vector<Screenshot> screenshots;
 };
 
 // kExitOk, or kExitFailed with a line on standard error.

@@ -2,6 +2,10 @@
 
 #include <RtMidi.h>
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace zyth_live {
 
 namespace {
@@ -15,7 +19,20 @@ void receive(double, std::vector<unsigned char>* bytes, void* input) {
         {(*bytes)[0] & 0x0F, (*bytes)[1] & 0x7F, (*bytes)[2] & 0x7F});
 }
 
-void ignoreError(RtMidiError::Type, const std::string&, void*) {}
+void reportError(RtMidiError::Type type, const std::string& text, void* input) {
+    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+        static_cast<MidiInput*>(input)->PushError("MIDI: " + text);
+}
+
+// Without the ALSA sequencer, ALSA would print its own lines on standard error when RtMidi
+// opens it; that is simply no MIDI here.
+bool sequencerPresent() {
+#if defined(__linux__)
+    return access("/dev/snd/seq", R_OK | W_OK) == 0;
+#else
+    return true;
+#endif
+}
 } // namespace
 
 MidiInput::MidiInput() = default;
@@ -24,14 +41,16 @@ MidiInput::~MidiInput() {
 }
 
 std::string MidiInput::Open() {
+    if (!sequencerPresent())
+        return "MIDI: no MIDI device";
     try {
         RtMidiIn probe;
-        probe.setErrorCallback(ignoreError, nullptr);
+        probe.setErrorCallback(reportError, this);
         const unsigned int count = probe.getPortCount();
         std::string names;
         for (unsigned int i = 0; i < count; ++i) {
             auto port = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, "zyth-live");
-            port->setErrorCallback(ignoreError, nullptr);
+            port->setErrorCallback(reportError, this);
             port->setCallback(receive, this);
             port->openPort(i, "zyth-live in");
             names += (names.empty() ? "" : ", ") + probe.getPortName(i);
@@ -48,6 +67,19 @@ std::vector<ControlChange> MidiInput::Take() {
     std::vector<ControlChange> taken;
     taken.swap(received);
     return taken;
+}
+
+std::vector<std::string> MidiInput::TakeErrors() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> taken;
+    taken.swap(errors);
+    return taken;
+}
+
+void MidiInput::PushError(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (errors.size() < kMaxQueued)
+        errors.push_back(line);
 }
 
 void MidiInput::Push(const ControlChange& change) {

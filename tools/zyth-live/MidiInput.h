@@ -24,15 +24,19 @@ public:
     // Closes the ports, and with them RtMidi's thread, before the queue goes.
     ~MidiInput();
 
-    // Opens every input port; a line for standard output says what was found.
+    // Opens every input port; a line for standard output and the panel says what was found.
     std::string Open();
     std::vector<ControlChange> Take();
-    // Called on RtMidi's thread with each control change.
+    // RtMidi's complaints since the last call, one line each.
+    std::vector<std::string> TakeErrors();
+    // Called on RtMidi's thread with each control change, and each complaint.
     void Push(const ControlChange& change);
+    void PushError(const std::string& line);
 
 private:
     std::mutex mutex;
     std::vector<ControlChange> received;
+    std::vector<std::string> errors;
     std::vector<std::unique_ptr<RtMidiIn>> ports;
 };
 

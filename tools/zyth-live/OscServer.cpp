@@ -2,15 +2,23 @@
 
 #include <lo/lo.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace zyth_live {
 
 namespace {
+// liblo's error handler takes no context, so its lines wait here for the window's thread.
+std::mutex errorMutex;
+std::vector<std::string> errors;
+const size_t kMaxErrors = 64;
+
 void reportError(int number, const char* message, const char* path) {
-    std::printf("zyth-live: OSC error %d: %s%s%s\n", number, message ? message : "",
-                path ? " at " : "", path ? path : "");
+    std::string line = "OSC error " + std::to_string(number) + ": " + (message ? message : "");
+    if (path)
+        line += std::string(" at ") + path;
+    std::lock_guard<std::mutex> lock(errorMutex);
+    if (errors.size() < kMaxErrors)
+        errors.push_back(std::move(line));
 }
 
 // Numbers and texts as OscCommand reads them; other types keep their tag only, so the
@@ -71,7 +79,10 @@ bool OscServer::Start(int port, std::string* error) {
     const std::string service = std::to_string(port);
     lo_server_thread server = lo_server_thread_new(service.c_str(), reportError);
     if (!server) {
+        // liblo's own reason, said while it tried, belongs to this line.
         *error = "cannot listen for OSC on UDP port " + service;
+        for (const std::string& line : TakeErrors())
+            *error += " (" + line + ")";
         return false;
     }
     // Every address and type: the window's thread decides what is valid.
@@ -89,6 +100,13 @@ std::vector<OscMessage> OscServer::Take() {
     std::lock_guard<std::mutex> lock(mutex);
     std::vector<OscMessage> taken;
     taken.swap(received);
+    return taken;
+}
+
+std::vector<std::string> OscServer::TakeErrors() {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    std::vector<std::string> taken;
+    taken.swap(errors);
     return taken;
 }
 

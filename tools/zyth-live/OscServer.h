@@ -26,6 +26,8 @@ public:
     bool Start(int port, std::string* error);
     // Everything received since the last call, oldest first.
     std::vector<OscMessage> Take();
+    // liblo's complaints since the last call (a port in use, a malformed packet), one line each.
+    static std::vector<std::string> TakeErrors();
 
     // Called on liblo's thread with each message received.
     void Push(OscMessage message);

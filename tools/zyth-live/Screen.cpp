@@ -19,33 +19,43 @@ void main() {
 }
 )";
 
-// Premultiplied colour over 8-pixel grey checks.
+// Premultiplied colour over the background, or over 8-pixel grey checks when its alpha is 0.
 const char kFragment[] = R"(#version 410 core
 uniform sampler2D picture;
 uniform vec2 origin;
+uniform vec4 background;
 in vec2 uv;
 out vec4 colour;
 void main() {
     vec2 cell = floor((gl_FragCoord.xy - origin) / 8.0);
     float check = mod(cell.x + cell.y, 2.0) < 1.0 ? 0.4 : 0.6;
+    vec3 under = background.a > 0.5 ? background.rgb : vec3(check);
     vec4 c = texture(picture, uv);
-    colour = vec4(c.rgb + vec3(check) * (1.0 - c.a), 1.0);
+    colour = vec4(c.rgb + under * (1.0 - c.a), 1.0);
 }
 )";
-} // namespace
 
-Rect FitPicture(int pictureWidth, int pictureHeight, const Rect& area) {
+Rect centred(int pictureWidth, int pictureHeight, const Rect& area, bool whole) {
     if (pictureWidth <= 0 || pictureHeight <= 0 || area.width <= 0 || area.height <= 0)
         return {area.x, area.y, 0, 0};
     const double fit = std::min(static_cast<double>(area.width) / pictureWidth,
                                 static_cast<double>(area.height) / pictureHeight);
-    const double scale = fit >= 1 ? std::floor(fit) : fit;
+    const double scale = whole && fit >= 1 ? std::floor(fit) : fit;
     Rect rect;
     rect.width = std::max(1, static_cast<int>(pictureWidth * scale));
     rect.height = std::max(1, static_cast<int>(pictureHeight * scale));
     rect.x = area.x + (area.width - rect.width) / 2;
     rect.y = area.y + (area.height - rect.height) / 2;
     return rect;
+}
+} // namespace
+
+Rect FitPicture(int pictureWidth, int pictureHeight, const Rect& area) {
+    return centred(pictureWidth, pictureHeight, area, true);
+}
+
+Rect FillPicture(int pictureWidth, int pictureHeight, const Rect& area) {
+    return centred(pictureWidth, pictureHeight, area, false);
 }
 
 Screen::~Screen() {
@@ -61,6 +71,7 @@ bool Screen::Create(std::string* error) {
         return false;
     extentLocation = glGetUniformLocation(program, "extent");
     originLocation = glGetUniformLocation(program, "origin");
+    backgroundLocation = glGetUniformLocation(program, "background");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "picture"), 0);
     glUseProgram(0);
@@ -68,7 +79,8 @@ bool Screen::Create(std::string* error) {
     return true;
 }
 
-void Screen::Draw(GLuint texture, float fractionX, float fractionY, const Rect& rect, bool sharp) {
+void Screen::Draw(GLuint texture, float fractionX, float fractionY, const Rect& rect, bool sharp,
+                  std::optional<Colour> background) {
     if (rect.width <= 0 || rect.height <= 0)
         return;
     glViewport(rect.x, rect.y, rect.width, rect.height);
@@ -77,6 +89,8 @@ void Screen::Draw(GLuint texture, float fractionX, float fractionY, const Rect& 
     glUseProgram(program);
     glUniform2f(extentLocation, fractionX, fractionY);
     glUniform2f(originLocation, static_cast<float>(rect.x), static_cast<float>(rect.y));
+    const Colour under = background.value_or(Colour{});
+    glUniform4f(backgroundLocation, under.red, under.green, under.blue, background ? 1.f : 0.f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     const GLint filter = sharp ? GL_NEAREST : GL_LINEAR;

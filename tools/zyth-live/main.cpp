@@ -17,8 +17,9 @@ const char kDescription[] =
     "recording of the performance that zyth-render --keys renders offline.";
 
 const char kFooter[] =
-    "Keys: space pauses, B shows the input while held, F toggles fullscreen, S saves the\n"
-    "  output at full size as zyth-live-NNNN.png, R starts and stops recording.\n"
+    "Keys: space pauses (the picture holds), . steps one frame, B shows the input while held,\n"
+    "  F toggles fullscreen, O the output window, H the panel, S saves the output at full size\n"
+    "  as zyth-live-NNNN.png, R starts and stops recording.\n"
     "Panel: double-click a control for its default; right-click a control, then move a MIDI\n"
     "  knob, to bind that knob (MIDI learn). Save and Load use NAME.look in the looks folder;\n"
     "  the MIDI mapping is saved beside it as NAME.midi.\n"
@@ -27,6 +28,16 @@ const char kFooter[] =
     "  the looks folder). Anything else is ignored with one line on standard output.\n"
     "Recording: R, or --record FILE from the start, writes every control change as a\n"
     "  --key T:NAME=VALUE line; render it with zyth-render --in SRC --keys FILE --out OUT.\n";
+
+// RRGGBB, hex digits as in HTML colours.
+std::optional<zyth_live::Colour> ParseColour(const std::string& text) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    const unsigned long rgb = std::stoul(text, nullptr, 16);
+    return zyth_live::Colour{static_cast<float>((rgb >> 16) & 0xFF) / 255,
+                             static_cast<float>((rgb >> 8) & 0xFF) / 255,
+                             static_cast<float>(rgb & 0xFF) / 255};
+}
 
 int usage(const std::string& message) {
     std::cerr << "zyth-live: " << message << "; see --help\n";
@@ -41,7 +52,7 @@ int main(int argc, char** argv) {
                          "Print the package version and exit");
     zyth_live::LiveOptions options;
     options.modulePath = hostkit::DefaultModulePath(argv[0]);
-    std::string size, window;
+    std::string size, window, outputSize, outputBackground;
     std::vector<std::string> screenshot;
     app.add_option("--in", options.input,
                    "Image, video or image sequence (through ffmpeg, looped), synthetic:dancer, "
@@ -70,10 +81,27 @@ int main(int argc, char** argv) {
     app.add_option("--record", options.record, "Record from the start into this keys file")
         ->type_name("FILE");
     app.add_flag("--paused", options.paused, "Start paused");
+    app.add_flag("--output", options.output,
+                 "Show the module's picture in a window of its own, without panel (O toggles it)");
+    CLI::Option* monitorOption =
+        app.add_option("--output-monitor", options.outputMonitor,
+                       "Put the output window fullscreen on monitor N, counted from 0")
+            ->type_name("N");
+    CLI::Option* outputSizeOption =
+        app.add_option("--output-size", outputSize,
+                       "The size the module renders at, whatever the windows' sizes")
+            ->type_name("WxH")
+            ->excludes(sizeOption);
+    app.add_option("--output-background", outputBackground,
+                   "The colour behind transparent pixels of the output (default 000000)")
+        ->type_name("RRGGBB");
     app.add_option("--screenshot-after", screenshot,
-                   "Save the window as a PNG once the module has drawn N frames, then exit")
+                   "Save the window (the output window when open) as a PNG once N frames are "
+                   "shown, or Ts seconds have passed, since the module's first; repeatable, "
+                   "the program ends after the last")
         ->type_name("N FILE")
-        ->expected(2);
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& helpOrVersion) {
@@ -99,13 +127,40 @@ int main(int argc, char** argv) {
         return usage("--bpm takes 20 .. 300");
     if (options.oscPort < 0 || options.oscPort > 65535)
         return usage("--osc-port takes 1 .. 65535");
-    if (!screenshot.empty()) {
+    if (!outputSizeOption->empty()) {
+        options.size = zyth_media::ParseFrameSize(outputSize, &error);
+        if (!options.size)
+            return usage(error);
+    }
+    if (!monitorOption->empty()) {
+        if (options.outputMonitor < 0 || options.outputMonitor > 63)
+            return usage("--output-monitor takes a monitor number 0 .. 63");
+        options.output = true;
+    }
+    if (!outputBackground.empty()) {
+        std::optional<zyth_live::Colour> colour = ParseColour(outputBackground);
+        if (!colour)
+            return usage("--output-background takes a colour as RRGGBB, e.g. 000000 or 202020");
+        options.outputBackground = *colour;
+    }
+    for (size_t i = 0; i + 1 < screenshot.size(); i += 2) {
+        zyth_live::LiveOptions::Screenshot shot;
+        shot.path = screenshot[i + 1];
+        const std::string& when = screenshot[i];
         char* end = nullptr;
-        const long frames = std::strtol(screenshot[0].c_str(), &end, 10);
+        if (!when.empty() && when.back() == 's') {
+            shot.seconds = std::strtod(when.c_str(), &end);
+            if (end != when.c_str() + when.size() - 1 || !(shot.seconds >= 0) ||
+                shot.seconds > 86400)
+                return usage("--screenshot-after takes seconds as Ts, 0s .. 86400s");
+            options.screenshots.push_back(shot);
+            continue;
+        }
+        const long frames = std::strtol(when.c_str(), &end, 10);
         if (*end != '\0' || frames < 1 || frames > 1000000)
             return usage("--screenshot-after takes a frame count 1 .. 1000000 and a .png file");
-        options.screenshotAfter = static_cast<int>(frames);
-        options.screenshotPath = screenshot[1];
+        shot.frames = static_cast<int>(frames);
+        options.screenshots.push_back(shot);
     }
     return zyth_live::RunLive(options);
 }
