@@ -176,7 +176,7 @@ bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* 
 }
 
 bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::optional<double> fps,
-                        std::string* error) {
+                        double startSeconds, std::string* error) {
     input = path;
     const std::string ffmpegPath = FindProgram("ffmpeg");
     if (ffmpegPath.empty()) {
@@ -189,6 +189,8 @@ bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::opt
     argv.insert(argv.end(), decoder.begin(), decoder.end());
     if (isSequence(input))
         argv.insert(argv.end(), {"-f", "image2", "-framerate", info.rate.text});
+    if (startSeconds > 0)
+        argv.insert(argv.end(), {"-ss", RateFromNumber(startSeconds).text});
     argv.insert(argv.end(), {"-i", fileUrl(input), "-map", "0:v:0"});
     if (fps && !isSequence(input))
         argv.insert(argv.end(), {"-vf", "fps=" + RateFromNumber(*fps).text});

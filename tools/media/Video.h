@@ -43,11 +43,12 @@ bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* 
                 std::string* error);
 
 // Decodes the first video stream as straight RGBA, top row first, at its own size; with `fps`
-// resampled to that rate (an image sequence is read at that rate instead).
+// resampled to that rate (an image sequence is read at that rate instead); from
+// `startSeconds` into it.
 class VideoReader {
 public:
     bool Start(const std::string& input, const VideoInfo& info, std::optional<double> fps,
-               std::string* error);
+               double startSeconds, std::string* error);
     // The next frame, premultiplied, bottom row first; false after the last.
     bool Next(hostkit::Image* picture);
     // Stops ffmpeg, whether or not it has sent everything.

@@ -133,7 +133,7 @@ void InputFeed::Run() {
         } else {
             std::string why;
             if (!reading) {
-                if (!reader.Start(input, video, std::nullopt, &why)) {
+                if (!reader.Start(input, video, std::nullopt, 0, &why)) {
                     std::lock_guard<std::mutex> lock(mutex);
                     error = why;
                     return;

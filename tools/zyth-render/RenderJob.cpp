@@ -44,7 +44,7 @@ std::vector<std::string> outputPaths(const RenderRequest& request, int frames) {
         paths.push_back(request.videoPath);
     else
         for (int i = 0, files = request.images.IsSequence() ? frames : 1; i < files; ++i)
-            paths.push_back(request.images.PathFor(i));
+            paths.push_back(request.images.PathFor(request.startNumber + i));
     if (!request.contactSheet.empty())
         paths.push_back(request.contactSheet);
     return paths;
@@ -173,6 +173,16 @@ int RunRender(const RenderRequest& request) {
                 : ReadInput(request.input, &picture, &error);
     if (status)
         return Fail(status, error);
+    if (decoded && request.startSeconds > 0) {
+        // The input's length from --ss on.
+        const int skipped = static_cast<int>(std::round(request.startSeconds * video.rate.value));
+        if (skipped >= video.frames)
+            return Fail(kExitUsage,
+                        "--ss " + hostkit::FormatSeconds(request.startSeconds) +
+                            " is not before the end of input \"" + request.input + "\" (" +
+                            hostkit::FormatSeconds(video.frames / video.rate.value) + " s)");
+        video.frames -= skipped;
+    }
     const Clip clip = clipFor(request, decoded ? &video : nullptr);
     if (clip.frames > kMaxFrames)
         return Fail(kExitUsage, "the render would take more than " + std::to_string(kMaxFrames) +
@@ -182,9 +192,12 @@ int RunRender(const RenderRequest& request) {
                                        : decoded
                                            ? video.size
                                            : zyth_media::FrameSize{picture.width, picture.height};
-    std::string folder = missingFolder(outputPaths(request, clip.frames));
+    const std::vector<std::string> outputs = outputPaths(request, clip.frames);
+    std::string folder = missingFolder(outputs);
     if (!folder.empty())
         return Fail(kExitUsage, "output folder \"" + folder + "\" does not exist");
+    if (!zyth_media::MayWrite(outputs, request.overwrite, &error))
+        return Fail(kExitUsage, error);
     if (request.video && zyth_media::FindProgram("ffmpeg").empty())
         return Fail(kExitUsage, zyth_media::FfmpegMissing("ffmpeg"));
 
@@ -215,7 +228,7 @@ int RunRender(const RenderRequest& request) {
 
     zyth_media::VideoReader reader;
     if (decoded) {
-        if (!reader.Start(request.input, video, request.fps, &error))
+        if (!reader.Start(request.input, video, request.fps, request.startSeconds, &error))
             return Fail(kExitUsage, error);
         if (!reader.Next(&picture)) {
             reader.Stop();
@@ -246,9 +259,19 @@ int RunRender(const RenderRequest& request) {
         const double t = i / clip.rate.value;
         if (i > 0 && synthetic)
             picture = hostkit::DancerFrame(size.width, size.height, t);
-        // A clip longer than its input holds the input's last frame.
+        // A clip longer than its input holds the input's last frame, or plays the input again
+        // from its start.
         if (i > 0 && moreInput)
             moreInput = reader.Next(&picture);
+        if (i > 0 && !moreInput && request.loop) {
+            reader.Stop();
+            moreInput =
+                reader.Start(request.input, video, request.fps, 0, &error) && reader.Next(&picture);
+            if (!moreInput)
+                return fail(kExitFailed, "cannot read input \"" + request.input +
+                                             "\" again from its start: " +
+                                             (error.empty() ? reader.Error() : error));
+        }
         keys.Apply(session, t);
         if (!session.Frame(picture, t, request.bpm, &error))
             return fail(kExitFailed, "the module failed frame " + std::to_string(i) + ": " + error);
@@ -265,8 +288,8 @@ int RunRender(const RenderRequest& request) {
         if (request.video && !writer.Write(last, &error))
             return fail(kExitFailed, error);
         if (!request.video && request.images.IsSequence() &&
-            !zyth_media::WriteImageFile(last, request.images.PathFor(i), request.images.Format(),
-                                        &error))
+            !zyth_media::WriteImageFile(last, request.images.PathFor(request.startNumber + i),
+                                        request.images.Format(), &error))
             return fail(kExitFailed, error);
         if (!request.contactSheet.empty() && sheet.Wants(i))
             sheet.Add(i, last);
@@ -288,7 +311,8 @@ int RunRender(const RenderRequest& request) {
                 zyth_media::FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
     } else if (!request.video && request.images.IsSequence() && done > 0) {
         wrote = std::to_string(done) + " frames " + zyth_media::FormatFrameSize(size) + ": " +
-                request.images.PathFor(0) + " .. " + request.images.PathFor(done - 1);
+                request.images.PathFor(request.startNumber) + " .. " +
+                request.images.PathFor(request.startNumber + done - 1);
     } else if (!request.video && !stopped) {
         const std::string path = request.images.PathFor(0);
         if (!zyth_media::WriteImageFile(last, path, request.images.Format(), &error))

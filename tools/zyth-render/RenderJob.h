@@ -6,6 +6,7 @@
 #include "HostSession.h"
 #include "HostTextures.h"
 #include "OutputPattern.h"
+#include "Overwrite.h"
 #include "Video.h"
 
 #include <optional>
@@ -24,6 +25,10 @@ struct RenderRequest {
     std::string modulePath;
     std::string input;                // an image or video file, a sequence, or kSyntheticDancer
     zyth_media::OutputPattern images; // where the frames go, unless `video`
+    int startNumber = 1;              // of the first file of a sequence
+    zyth_media::Overwrite overwrite = zyth_media::Overwrite::Ask;
+    double startSeconds = 0; // where a video input starts
+    bool loop = false;       // a video input plays again from `startSeconds` when it ends
     std::optional<zyth_media::VideoFormat> video; // then into this file
     std::string videoPath;
     std::optional<zyth_media::FrameSize> size; // default: the input's size, 640x360 for the dancer
