@@ -4,8 +4,10 @@
 #include "LiveApp.h"
 #include "LiveFixture.h"
 #include "LookFile.h"
+#include "Subprocess.h"
 #include "SyntheticDancer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -137,6 +139,60 @@ TEST_F(LiveFixture, RecordedPerformanceRendersToTheFinalValues) {
     EXPECT_LE(MaxDifference(ReadPng(dir / "keyed.png"), ReadPng(dir / "final.png")), 1);
 }
 
+// A show played on a looping 1 s clip while OSC moves a control, the tempo and the taps is
+// recorded with every frame's clock, beat and place in the clip; zyth-render --keys renders it
+// back frame for frame, so its last frame is the window's last output.
+TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
+    const std::filesystem::path clip = dir / "loop.mkv", keys = dir / "show.keys",
+                                shot = dir / "shot.png", back = dir / "back.png";
+    zyth_media::Subprocess ffmpeg;
+    std::string error;
+    ASSERT_TRUE(ffmpeg.Start(
+        {zyth_media::FindProgram("ffmpeg"), "-hide_banner", "-loglevel", "error", "-f", "lavfi",
+         "-i", "testsrc=size=320x180:rate=30:duration=1", "-c:v", "ffv1", clip.string()},
+        zyth_media::Subprocess::Pipe::Input, &error))
+        << error;
+    ASSERT_EQ(ffmpeg.Wait(), 0) << ffmpeg.ErrorLine();
+    // Enough frames to outlast the clip on llvmpipe, which draws a few dozen a second here.
+    std::vector<std::string> arguments = {
+        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "60", shot.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    std::atomic<bool> done{false};
+    std::thread performer([&] {
+        for (int step = 0; !done; ++step) {
+            Send("/zyth/Glow", {{'f', step % 2 ? 0.9 : 0.2}});
+            if (step % 3 == 0)
+                Send("/zyth/tap", {});
+            if (step == 4)
+                Send("/zyth/bpm", {{'f', 100}});
+            pause(0.15);
+        }
+    });
+    int status = -1;
+    const std::string printed = Finish(&status);
+    done = true;
+    performer.join();
+    ASSERT_EQ(status, 0) << printed;
+
+    hostkit::Performance show;
+    ASSERT_TRUE(hostkit::ParsePerformance(readFile(keys), &show, &error)) << error;
+    EXPECT_EQ(show.width, 320);
+    EXPECT_EQ(show.height, 180);
+    ASSERT_EQ(show.frames.size(), 60u);
+    bool looped = false;
+    for (size_t i = 1; i < show.frames.size(); ++i)
+        looped = looped || show.frames[i].inputSeconds < show.frames[i - 1].inputSeconds;
+    EXPECT_TRUE(looped) << "the show ended before the clip did";
+    EXPECT_NE(show.frames.back().bpm, 120) << "no tap or tempo reached the show";
+
+    Render({"-i", clip.string(), "--keys", keys.string(), "-o", back.string()});
+    const hostkit::Image rendered = ReadPng(back);
+    const hostkit::Image shown =
+        Crop(ReadPng(shot), kOutputX, kOutputY, kOutputWidth, kOutputHeight);
+    EXPECT_LE(MaxDifference(shown, OverChecks(rendered)), 1);
+}
+
 // Packets that are malformed, of the wrong types, out of range, not numbers, for unknown
 // names or reaching outside the looks folder change nothing; each gets one line, and the
 // program goes on to obey the next good message.
@@ -217,7 +273,7 @@ TEST_F(LiveFixture, AMissingCameraEndsWithItsReason) {
         int status;
         const char* line;
     } cases[] = {
-        {"v4l2:/dev/nonexistent", 1,
+        {"v4l2:/dev/nonexistent", zyth_live::kExitUsage,
          "zyth-live: cannot read \"v4l2:/dev/nonexistent\": Cannot open video device "
          "/dev/nonexistent: No such file or directory"},
         {"v4l2:video0", zyth_live::kExitUsage,

@@ -69,7 +69,9 @@ Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
     clip.rate = request.fps ? zyth_media::RateFromNumber(*request.fps)
                 : video     ? video->rate
                             : zyth_media::RateFromNumber(kDefaultFps);
-    if (request.frames)
+    if (!request.recorded.empty())
+        clip.frames = static_cast<int>(std::min<size_t>(request.recorded.size(), kMaxFrames + 1));
+    else if (request.frames)
         clip.frames = *request.frames;
     else if (request.duration)
         clip.frames = static_cast<int>(
@@ -86,6 +88,47 @@ Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
                                   kMaxFrames + 1)));
     return clip;
 }
+
+// The picture at a time in a video input, for a recorded show: read on in order, and started
+// again at that frame when the show went back, as a loop does.
+class ClipCursor {
+public:
+    ClipCursor(const std::string& input, const zyth_media::VideoInfo& video)
+        : input(input), video(video) {}
+    ~ClipCursor() { reader.Stop(); }
+
+    bool At(double seconds, hostkit::Image* picture, std::string* error) {
+        const long wanted = std::lround(seconds * video.rate.value);
+        if (!started || wanted < at) {
+            reader.Stop();
+            // Half a frame early, so that a rounding of the time keeps the frame itself.
+            const double from = wanted > 0 ? (wanted - 0.5) / video.rate.value : 0;
+            if (!reader.Start(input, video, std::nullopt, from, error))
+                return false;
+            started = true;
+            at = wanted - 1;
+        }
+        // Past the input's end its last frame holds.
+        for (; at < wanted && reader.Next(&current); ++at)
+            ;
+        at = wanted;
+        if (current.rgba.empty()) {
+            *error = "cannot read input \"" + input + "\" at " + hostkit::FormatSeconds(seconds) +
+                     " s, where the recorded show had it";
+            return false;
+        }
+        *picture = current;
+        return true;
+    }
+
+private:
+    std::string input;
+    zyth_media::VideoInfo video;
+    zyth_media::VideoReader reader;
+    hostkit::Image current;
+    bool started = false;
+    long at = 0;
+};
 
 } // namespace
 
@@ -164,6 +207,7 @@ int RunRender(const RenderRequest& request) {
 #endif
     std::string error;
     const bool synthetic = request.input == hostkit::kSyntheticDancer;
+    const bool recordedShow = !request.recorded.empty();
     const bool decoded = zyth_media::ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
     zyth_media::VideoInfo video;
@@ -215,7 +259,7 @@ int RunRender(const RenderRequest& request) {
         return Fail(kExitFailed, error);
     std::optional<std::vector<hostkit::KeyTrack>> tracks = hostkit::ResolveKeys(
         request.keys, request.assignments, session.GetHost().Parameters(session.Instance()),
-        clip.Seconds(), &error);
+        recordedShow ? *request.keysEnd : clip.Seconds(), &error);
     if (!tracks)
         return Fail(kExitUsage, error);
     std::vector<std::string> shown;
@@ -224,10 +268,15 @@ int RunRender(const RenderRequest& request) {
         std::cout << line << "\n";
     if (applied)
         return Fail(applied, error);
+    // A recorded show's controls change where the performer changed them, between frames.
+    if (recordedShow)
+        for (hostkit::KeyTrack& track : *tracks)
+            track.steps = true;
     const hostkit::KeyPlayer keys(std::move(*tracks));
+    ClipCursor cursor(request.input, video);
 
     zyth_media::VideoReader reader;
-    if (decoded) {
+    if (decoded && !recordedShow) {
         if (!reader.Start(request.input, video, request.fps, request.startSeconds, &error))
             return Fail(kExitUsage, error);
         if (!reader.Next(&picture)) {
@@ -251,30 +300,44 @@ int RunRender(const RenderRequest& request) {
         progress.Clear();
         return Fail(status, message);
     };
-    bool moreInput = decoded;
+    bool moreInput = decoded && !recordedShow;
     hostkit::Image last;
     int done = 0;
     for (; done < clip.frames && !Interrupted(); ++done) {
         const int i = done;
         const double t = i / clip.rate.value;
-        if (i > 0 && synthetic)
-            picture = hostkit::DancerFrame(size.width, size.height, t);
-        // A clip longer than its input holds the input's last frame, or plays the input again
-        // from its start.
-        if (i > 0 && moreInput)
-            moreInput = reader.Next(&picture);
-        if (i > 0 && !moreInput && request.loop) {
-            reader.Stop();
-            moreInput =
-                reader.Start(request.input, video, request.fps, 0, &error) && reader.Next(&picture);
-            if (!moreInput)
-                return fail(kExitFailed, "cannot read input \"" + request.input +
-                                             "\" again from its start: " +
-                                             (error.empty() ? reader.Error() : error));
+        if (recordedShow) {
+            const hostkit::RecordedFrame& frame = request.recorded[static_cast<size_t>(i)];
+            if (synthetic)
+                picture = hostkit::DancerFrame(size.width, size.height, frame.inputSeconds);
+            else if (decoded && !cursor.At(frame.inputSeconds, &picture, &error))
+                return fail(kExitFailed, error);
+            keys.Apply(session, frame.seconds);
+            if (!session.SetPicture(picture, &error) ||
+                !session.Process(frame.hostSeconds, frame.bpm, frame.barPhase, &error))
+                return fail(kExitFailed,
+                            "the module failed frame " + std::to_string(i) + ": " + error);
+        } else {
+            if (i > 0 && synthetic)
+                picture = hostkit::DancerFrame(size.width, size.height, t);
+            // A clip longer than its input holds the input's last frame, or plays the input
+            // again from its start.
+            if (i > 0 && moreInput)
+                moreInput = reader.Next(&picture);
+            if (i > 0 && !moreInput && request.loop) {
+                reader.Stop();
+                moreInput = reader.Start(request.input, video, request.fps, 0, &error) &&
+                            reader.Next(&picture);
+                if (!moreInput)
+                    return fail(kExitFailed, "cannot read input \"" + request.input +
+                                                 "\" again from its start: " +
+                                                 (error.empty() ? reader.Error() : error));
+            }
+            keys.Apply(session, t);
+            if (!session.Frame(picture, t, request.bpm, &error))
+                return fail(kExitFailed,
+                            "the module failed frame " + std::to_string(i) + ": " + error);
         }
-        keys.Apply(session, t);
-        if (!session.Frame(picture, t, request.bpm, &error))
-            return fail(kExitFailed, "the module failed frame " + std::to_string(i) + ": " + error);
         std::string violations = session.ViolationReport();
         if (!violations.empty())
             return fail(kExitFailed, violations);

@@ -5,6 +5,7 @@
 #include "HostProfile.h"
 #include "HostSession.h"
 #include "HostTextures.h"
+#include "LookFile.h"
 #include "OutputPattern.h"
 #include "Overwrite.h"
 #include "Video.h"
@@ -37,8 +38,10 @@ struct RenderRequest {
     std::optional<double> keysEnd; // the last key of a keys file: the default length ends there
     std::optional<double> fps;     // default: the video's rate, else kDefaultFps
     double bpm = 120;
-    std::vector<std::string> assignments;                                 // NAME=VALUE
-    std::vector<std::string> keys;                                        // T:NAME=VALUE
+    std::vector<std::string> assignments; // NAME=VALUE
+    std::vector<std::string> keys;        // T:NAME=VALUE
+    // A recorded show's frames: when there are any, they are the render's frames.
+    std::vector<hostkit::RecordedFrame> recorded;
     std::string contactSheet;                                             // a .png, or empty
     const hostkit::HostProfile* profile = &hostkit::DefaultHostProfile(); // how the host calls
 };

@@ -70,7 +70,9 @@ const char kFooter[] =
     "  --look FILE sets the NAME=VALUE lines of a look file (as zyth-live saves them) before\n"
     "  any --set. --keys FILE adds the T:NAME=VALUE lines of a keys file (as zyth-live\n"
     "  records a performance); without --frames or --duration the render then lasts until\n"
-    "  its last key.\n"
+    "  its last key. A keys file zyth-live recorded renders the show frame for frame: every\n"
+    "  frame at its recorded clock and beat, on the input's picture it showed then (the same\n"
+    "  input, looped as it was played), at the recorded size unless --size says.\n"
     "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
     "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
     "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
@@ -243,11 +245,23 @@ int main(int argc, char** argv) {
     }
     if (!keysOption->empty()) {
         std::string text;
-        double lastKey = 0;
+        hostkit::Performance performance;
         if (!hostkit::ReadTextFile(keysPath, &text, &error) ||
-            !hostkit::ParseKeys(text, &request.keys, &lastKey, &error))
+            !hostkit::ParsePerformance(text, &performance, &error))
             return Fail(kExitUsage, "bad --keys: " + error);
-        request.keysEnd = lastKey;
+        request.keys.insert(request.keys.end(), performance.keys.begin(), performance.keys.end());
+        request.keysEnd = performance.lastSeconds;
+        request.recorded = performance.frames;
+        if (!request.recorded.empty()) {
+            for (const CLI::Option* option : {framesOption, durationOption, ssOption, loopFlag})
+                if (option->count() > 0)
+                    return Fail(kExitUsage, "--keys " + keysPath +
+                                                " holds a recorded show, which sets the frames and "
+                                                "the input's place; it takes no " +
+                                                option->get_name());
+            if (performance.width > 0 && sizeOption->empty())
+                size = std::to_string(performance.width) + "x" + std::to_string(performance.height);
+        }
     }
     if (info) {
         for (const CLI::Option* option : renderOptions)
@@ -284,7 +298,7 @@ int main(int argc, char** argv) {
         return Fail(kExitUsage, "--ss takes seconds from 0");
     if (request.startNumber < 0)
         return Fail(kExitUsage, "--start-number takes a number from 0");
-    if (!sizeOption->empty()) {
+    if (!size.empty()) {
         request.size = zyth_media::ParseFrameSize(size, &error);
         if (!request.size)
             return Fail(kExitUsage, error);
