@@ -382,7 +382,10 @@ int RunRender(const RenderRequest& request) {
             return Fail(kExitFailed, error);
         wrote = path + " (" + zyth_media::FormatFrameSize(size) + ", frame " +
                 std::to_string(done - 1) + " at " +
-                hostkit::FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) + " s)";
+                hostkit::FormatSeconds(recordedShow
+                                           ? request.recorded[static_cast<size_t>(done - 1)].seconds
+                                           : (done - 1) / clip.rate.value) +
+                " s)";
     }
     if (!request.contactSheet.empty() && done > 0) {
         if (!sheet.Write(request.contactSheet, &error))
