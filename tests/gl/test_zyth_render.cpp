@@ -671,7 +671,7 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
             EXPECT_GT(clear, 96 * 54 / 2) << name << ": the background stays transparent";
             EXPECT_GT(solid, 100) << name << ": the figure stays opaque";
         }
-        EXPECT_FALSE(fs::exists(back / "g05.png"));
+        EXPECT_FALSE(fs::exists(back / "g06.png"));
     }
 
     // Shared as H.264: a player sees every frame, at even sides.
@@ -698,7 +698,7 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
     };
     Png big = Read(out / "big.png");
     ASSERT_EQ(big.width, 192);
-    const double expected = 4.0 * coverage(Read(in / "f00.png"));
+    const double expected = 4.0 * coverage(Read(in / "f01.png"));
     EXPECT_NEAR(coverage(big), expected, 0.05 * expected);
 
     // --fps resamples the clip: 0.5 s at 10 fps is 10 frames at 20 fps, and --duration
@@ -711,6 +711,38 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
                   "--out", (out / "held.mov").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(probe(out / "held.mov", root)["nb_read_frames"], "10");
+}
+
+// -o - writes a NUT stream of straight RGBA on standard output, and nothing else goes there:
+// ffmpeg reads it back with the frame count, size, pictures and alpha the PNG files have.
+TEST_F(ZythRender, DashOutputIsANutStreamAloneOnStandardOutput) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    const std::vector<std::string> render = {"--module", plain,   "-i",    "synthetic:dancer",
+                                             "--size",   "32x18", "--fps", "10",
+                                             "--frames", "4",     "--set", "Gain=0.8"};
+    std::vector<std::string> args = render;
+    args.insert(args.end(), {"-o", (out / "p%d.png").string()});
+    Outcome run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    args = render;
+    args.insert(args.end(), {"-o", "-"});
+    run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Gain = 0.8"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wrote - (4 frames 32x18"), std::string::npos) << run.err;
+    std::map<std::string, std::string> info = probe(root / "stdout", root);
+    EXPECT_EQ(info["codec_name"], "rawvideo");
+    EXPECT_EQ(info["pix_fmt"], "rgba");
+    EXPECT_EQ(info["width"], "32");
+    EXPECT_EQ(info["height"], "18");
+    EXPECT_EQ(info["nb_read_frames"], "4");
+    const std::string decode = "ffmpeg -v error -i " + ShellQuoted((root / "stdout").string()) +
+                               " " + ShellQuoted((in / "back%d.png").string());
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(Read(in / ("back" + std::to_string(i) + ".png")).rgba,
+                  Read(out / ("p" + std::to_string(i) + ".png")).rgba)
+            << "frame " << i;
 }
 
 // A grey picture through the plain effect: Gain keyed 0 -> 2 over the first second scales it

@@ -87,6 +87,8 @@ std::vector<std::string> encoderOptions(VideoFormat format) {
     case VideoFormat::Mov:
         return {"-c:v",         "prores_ks", "-profile:v", "4444", "-pix_fmt",
                 "yuva444p10le", "-vendor",   "apl0",       "-f",   "mov"};
+    case VideoFormat::NutPipe:
+        return {"-c:v", "rawvideo", "-pix_fmt", "rgba", "-f", "nut"};
     case VideoFormat::Webm:
         // libvpx encodes alpha only without alternate reference frames.
         return {"-c:v",    "libvpx-vp9", "-pix_fmt",      "yuva420p", "-crf",      "30",
@@ -216,6 +218,8 @@ std::string VideoReader::Error() {
 }
 
 std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
+    if (path == kPipeName)
+        return VideoFormat::NutPipe;
     const std::string extension = lowerExtension(path);
     if (extension == ".mp4")
         return VideoFormat::Mp4;
@@ -250,6 +254,11 @@ bool VideoWriter::Start(const std::string& target, VideoFormat videoFormat, Fram
                  "-framerate", rate.text, "-i", "pipe:0", "-an"});
     std::vector<std::string> encoder = encoderOptions(format);
     argv.insert(argv.end(), encoder.begin(), encoder.end());
+    if (format == VideoFormat::NutPipe) {
+        argv.insert(argv.end(), {"pipe:1"});
+        ffmpeg.ShareOurStream();
+        return ffmpeg.Start(argv, Subprocess::Pipe::Input, error);
+    }
     const std::string candidate = target + ".part";
     argv.insert(argv.end(), {"-y", fileUrl(candidate)});
     if (!ffmpeg.Start(argv, Subprocess::Pipe::Input, error))
@@ -273,6 +282,8 @@ bool VideoWriter::Finish(std::string* error) {
             "ffmpeg could not finish \"" + path + "\": " + plainMessage(ffmpeg.ErrorLine(), path);
         return false;
     }
+    if (format == VideoFormat::NutPipe)
+        return true;
     std::error_code failed;
     std::filesystem::rename(partial, path, failed);
     if (failed) {

@@ -63,10 +63,14 @@ private:
     std::vector<uint8_t> buffer;
 };
 
-enum class VideoFormat { Mp4, Mov, Webm };
+enum class VideoFormat { Mp4, Mov, Webm, NutPipe };
+
+// The name of standard input or output: "-".
+const char kPipeName[] = "-";
 
 // By extension, case-insensitive: .mp4 (H.264, yuv420p), .mov (ProRes 4444 with alpha),
-// .webm (VP9 with alpha).
+// .webm (VP9 with alpha); "-" is a NUT stream of raw RGBA (straight alpha) on standard
+// output, which ffmpeg and ffplay read from a pipe as it is.
 std::optional<VideoFormat> VideoFormatForPath(const std::string& path);
 
 // Encodes frames into `path`. The file is written beside it under a temporary name and takes

@@ -208,6 +208,8 @@ int RunRender(const RenderRequest& request) {
     std::string error;
     const bool synthetic = request.input == hostkit::kSyntheticDancer;
     const bool recordedShow = !request.recorded.empty();
+    // Standard output carries the video when it is the output; the messages go beside it.
+    std::ostream& report = request.videoPath == zyth_media::kPipeName ? std::cerr : std::cout;
     const bool decoded = zyth_media::ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
     zyth_media::VideoInfo video;
@@ -265,7 +267,7 @@ int RunRender(const RenderRequest& request) {
     std::vector<std::string> shown;
     ExitStatus applied = ApplySettings(session, request.assignments, &shown, &error);
     for (const std::string& line : shown)
-        std::cout << line << "\n";
+        report << line << "\n";
     if (applied)
         return Fail(applied, error);
     // A recorded show's controls change where the performer changed them, between frames.
@@ -396,7 +398,7 @@ int RunRender(const RenderRequest& request) {
         return Fail(kExitInterrupted, "interrupted after " + std::to_string(done) + " of " +
                                           std::to_string(clip.frames) + " frames; " +
                                           (wrote.empty() ? "nothing written" : "wrote " + wrote));
-    std::cout << "wrote " << wrote << "\n";
+    report << "wrote " << wrote << "\n";
     return kExitOk;
 }
 

@@ -51,7 +51,9 @@ const char kFooter[] =
     "  ffmpeg numbers them). Or a video through ffmpeg: .mp4 (H.264,\n"
     "  yuv420p, for sharing; odd sides are padded to even), .mov (ProRes 4444 with alpha) or\n"
     "  .webm (VP9 with alpha). A video is written under a temporary name and renamed when\n"
-    "  complete. An existing output is replaced with -y, never with -n; without either a\n"
+    "  complete. -o - writes a NUT stream of raw RGBA frames with their alpha to standard\n"
+    "  output (for ffplay - or ffmpeg -i -), and every message goes to standard error.\n"
+    "  An existing output is replaced with -y, never with -n; without either a\n"
     "  terminal is asked, and a run without one stops with nothing written.\n"
     "Alpha: pictures are premultiplied on upload and un-premultiplied on write (rgb / alpha,\n"
     "  rounded; rgb 0 where alpha is 0). JPEG drops alpha; .mp4 shows the picture over black.\n"
@@ -152,10 +154,10 @@ int main(int argc, char** argv) {
                        "Image, video or image sequence, or synthetic:dancer (the --bench "
                        "default)")
             ->type_name("SRC");
-    CLI::Option* outOption =
-        app.add_option("-o,--out", output,
-                       "PNG/JPEG file, a %d pattern for every frame, or .mp4, .mov or .webm")
-            ->type_name("OUT");
+    CLI::Option* outOption = app.add_option("-o,--out", output,
+                                            "PNG/JPEG file, a %d pattern for every frame, .mp4, "
+                                            ".mov or .webm, or - (a NUT stream)")
+                                 ->type_name("OUT");
     CLI::Option* sizeOption =
         app.add_option("--size", size,
                        "Render size (default: the input's; the dancer's 640x360, or 1280x720 "
