@@ -745,6 +745,33 @@ TEST_F(ZythRender, DashOutputIsANutStreamAloneOnStandardOutput) {
             << "frame " << i;
 }
 
+// ffmpeg | zyth-render -i - -o - | ffmpeg: the frames come through in number, size and
+// picture as zyth-render draws them from the same frames in files.
+TEST_F(ZythRender, PipesBetweenTwoFfmpegProcessesKeepEveryFrame) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    Outcome run = Render({"--module", plain, "-i", "synthetic:dancer", "--size", "32x18", "--fps",
+                          "10", "--frames", "5", "-o", (in / "f%d.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Render({"--module", plain, "-i", (in / "f%d.png").string(), "--fps", "10", "-o",
+                  (out / "p%d.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pipeline =
+        "ffmpeg -v error -framerate 10 -i " + ShellQuoted((in / "f%d.png").string()) +
+        " -c:v rawvideo -pix_fmt rgba -f nut - | " + ShellQuoted(ZYTH_RENDER_PATH) + " --module " +
+        ShellQuoted(plain) + " -i - -o - --fps 10 2>" + ShellQuoted((root / "stderr").string()) +
+        " | ffmpeg -v error -i - " + ShellQuoted((root / "back%d.png").string());
+    ASSERT_EQ(std::system(pipeline.c_str()), 0) << slurp(root / "stderr");
+    EXPECT_NE(slurp(root / "stderr").find("wrote - (5 frames 32x18 at 10 fps)"), std::string::npos)
+        << slurp(root / "stderr");
+    EXPECT_FALSE(fs::exists(root / "back6.png"));
+    for (int i = 1; i <= 5; ++i) {
+        const Png back = Read(root / ("back" + std::to_string(i) + ".png"));
+        EXPECT_EQ(back.width, 32);
+        EXPECT_EQ(back.height, 18);
+        EXPECT_EQ(back.rgba, Read(out / ("p" + std::to_string(i) + ".png")).rgba) << "frame " << i;
+    }
+}
+
 // A grey picture through the plain effect: Gain keyed 0 -> 2 over the first second scales it
 // linearly; Show steps from the picture to the beat colours at 0.5 s, whose green is the bar
 // phase of 60 bpm (a bar every 4 s). The contact sheet shows frames 0, 2 and 4 in its cells.

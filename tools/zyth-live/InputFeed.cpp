@@ -64,7 +64,7 @@ bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSiz
 bool InputFeed::StartStream(const std::string& name, const std::vector<std::string>& ffmpegInput,
                             std::chrono::milliseconds patience, std::string* why) {
     input = name;
-    if (!stream.Start(ffmpegInput, why))
+    if (!stream.Start(ffmpegInput, false, why))
         return false;
     streaming = true;
     worker = std::thread([this] { RunStream(); });

@@ -58,7 +58,7 @@ private:
     double startSeconds = 0;
     bool loop = true;
     zyth_media::VideoInfo video; // what ffprobe found, once: each loop only restarts ffmpeg
-    StreamReader stream;
+    zyth_media::StreamReader stream;
     bool streaming = false;
     std::thread worker;
     std::mutex mutex;

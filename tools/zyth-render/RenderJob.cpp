@@ -6,6 +6,7 @@
 #include "InfoTable.h"
 #include "Progress.h"
 #include "Settings.h"
+#include "StreamReader.h"
 #include "SyntheticDancer.h"
 
 #include <algorithm>
@@ -210,13 +211,35 @@ int RunRender(const RenderRequest& request) {
     const bool recordedShow = !request.recorded.empty();
     // Standard output carries the video when it is the output; the messages go beside it.
     std::ostream& report = request.videoPath == zyth_media::kPipeName ? std::cerr : std::cout;
-    const bool decoded = zyth_media::ReadsThroughFfmpeg(request.input);
+    const bool piped = request.input == zyth_media::kPipeName;
+    const bool decoded = !piped && zyth_media::ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
     zyth_media::VideoInfo video;
+    // A stream on standard input cannot be probed ahead: its first picture gives its size,
+    // and it lasts until it ends.
+    zyth_media::StreamReader stream;
+    if (piped) {
+        if (request.loop || request.startSeconds > 0 || recordedShow)
+            return Fail(kExitUsage, "-i - is read once, in order: no --loop, --ss or recorded "
+                                    "show with it");
+        if (!stream.Start({"-i", "pipe:0"}, true, &error))
+            return Fail(kExitUsage, error);
+        if (!stream.Next(&picture)) {
+            stream.Stop();
+            return Fail(kExitUsage, "cannot read standard input: " +
+                                        (stream.Error().empty() ? std::string("no picture in it")
+                                                                : stream.Error()));
+        }
+        video.size = {picture.width, picture.height};
+        video.rate = zyth_media::RateFromNumber(request.fps ? *request.fps : kPipeFps);
+        video.frames = kMaxFrames;
+    }
     const ExitStatus status =
-        decoded ? (zyth_media::ProbeVideo(request.input, request.fps, &video, &error) ? kExitOk
-                                                                                      : kExitUsage)
-                : ReadInput(request.input, &picture, &error);
+        piped ? kExitOk
+        : decoded
+            ? (zyth_media::ProbeVideo(request.input, request.fps, &video, &error) ? kExitOk
+                                                                                  : kExitUsage)
+            : ReadInput(request.input, &picture, &error);
     if (status)
         return Fail(status, error);
     if (decoded && request.startSeconds > 0) {
@@ -229,13 +252,13 @@ int RunRender(const RenderRequest& request) {
                             hostkit::FormatSeconds(video.frames / video.rate.value) + " s)");
         video.frames -= skipped;
     }
-    const Clip clip = clipFor(request, decoded ? &video : nullptr);
+    const Clip clip = clipFor(request, decoded || piped ? &video : nullptr);
     if (clip.frames > kMaxFrames)
         return Fail(kExitUsage, "the render would take more than " + std::to_string(kMaxFrames) +
                                     " frames; shorten it with --frames or --duration");
     const zyth_media::FrameSize size = request.size ? *request.size
                                        : synthetic  ? kDancerSize
-                                       : decoded
+                                       : decoded || piped
                                            ? video.size
                                            : zyth_media::FrameSize{picture.width, picture.height};
     const std::vector<std::string> outputs = outputPaths(request, clip.frames);
@@ -252,7 +275,7 @@ int RunRender(const RenderRequest& request) {
     if (!session.Open(request.modulePath, &error))
         return Fail(kExitFailed, error);
     const zyth_media::FrameSize pictureSize =
-        decoded ? video.size : zyth_media::FrameSize{picture.width, picture.height};
+        decoded || piped ? video.size : zyth_media::FrameSize{picture.width, picture.height};
     if (!session.Fits(size.width, size.height, "size", &error) ||
         (!synthetic && !session.Fits(pictureSize.width, pictureSize.height,
                                      "input \"" + request.input + "\" of", &error)))
@@ -302,7 +325,10 @@ int RunRender(const RenderRequest& request) {
         progress.Clear();
         return Fail(status, message);
     };
-    bool moreInput = decoded && !recordedShow;
+    bool moreInput = (decoded || piped) && !recordedShow;
+    // A piped input sets the length unless the command line does.
+    const bool untilInputEnds = piped && !request.frames && !request.duration && !request.keysEnd;
+    bool inputEnded = false;
     hostkit::Image last;
     int done = 0;
     for (; done < clip.frames && !Interrupted(); ++done) {
@@ -325,7 +351,11 @@ int RunRender(const RenderRequest& request) {
             // A clip longer than its input holds the input's last frame, or plays the input
             // again from its start.
             if (i > 0 && moreInput)
-                moreInput = reader.Next(&picture);
+                moreInput = piped ? stream.Next(&picture) : reader.Next(&picture);
+            if (i > 0 && !moreInput && untilInputEnds) {
+                inputEnded = true;
+                break;
+            }
             if (i > 0 && !moreInput && request.loop) {
                 reader.Stop();
                 moreInput = reader.Start(request.input, video, request.fps, 0, &error) &&
@@ -362,12 +392,13 @@ int RunRender(const RenderRequest& request) {
     }
     progress.Clear();
     reader.Stop();
+    stream.Stop();
     session.Close();
     std::string violations = session.ViolationReport();
     if (!violations.empty())
         return Fail(kExitFailed, violations);
 
-    const bool stopped = done < clip.frames;
+    const bool stopped = done < clip.frames && !inputEnded;
     std::string wrote;
     if (request.video && done > 0) {
         if (!writer.Finish(&error))

@@ -22,6 +22,10 @@ const int kMaxFrames = 100000;
 // Frames per second of stills and the dancer when --fps does not say.
 const double kDefaultFps = 60;
 
+// Frames per second of a stream on standard input when --fps does not say, as ffmpeg
+// assumes for a stream without a rate.
+const double kPipeFps = 25;
+
 struct RenderRequest {
     std::string modulePath;
     std::string input;                // an image or video file, a sequence, or kSyntheticDancer

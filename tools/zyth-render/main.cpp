@@ -42,7 +42,10 @@ const char kFooter[] =
     "Input: a PNG or JPEG file (8-bit; an RGBA PNG keeps its alpha); any video or image\n"
     "  sequence ffmpeg reads (in%04d.png), with alpha where the codec carries it (ProRes 4444,\n"
     "  QuickTime Animation, VP9 with alpha, PNG); or synthetic:dancer, a shaded figure dancing\n"
-    "  over full transparency, made for every frame at the render size. A picture of another\n"
+    "  over full transparency, made for every frame at the render size. -i - reads a stream\n"
+    "  ffmpeg reads from standard input (yuv4mpegpipe, or NUT, which keeps alpha with raw\n"
+    "  RGBA) to its end, at --fps (default 25) as its rate is not read ahead. A picture of "
+    "another\n"
     "  size than --size is handed to the module as it is. --ss T starts a video at T seconds;\n"
     "  --loop plays it again from there when it ends, as zyth-live does.\n"
     "Output: .png, .jpg or .jpeg. Without a pattern only the last frame is written; with a\n"
@@ -151,8 +154,8 @@ int main(int argc, char** argv) {
         ->type_name("PATH");
     CLI::Option* inOption =
         app.add_option("-i,--in", input,
-                       "Image, video or image sequence, or synthetic:dancer (the --bench "
-                       "default)")
+                       "Image, video or image sequence, synthetic:dancer (the --bench default), or "
+                       "- for standard input")
             ->type_name("SRC");
     CLI::Option* outOption = app.add_option("-o,--out", output,
                                             "PNG/JPEG file, a %d pattern for every frame, .mp4, "
