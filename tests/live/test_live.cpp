@@ -256,7 +256,7 @@ TEST_F(LiveFixture, BadOscPacketsChangeNothing) {
     ASSERT_TRUE(hostkit::ParseKeys(readFile(keys), &lines, &last, &error)) << error;
     std::vector<std::string> changes;
     for (const std::string& line : lines)
-        if (line.rfind("0.000:", 0) != 0)
+        if (line.rfind("0.000000:", 0) != 0)
             changes.push_back(line);
     ASSERT_FALSE(changes.empty()) << printed;
     for (const std::string& change : changes)

@@ -67,7 +67,8 @@ void Recorder::Line(const char* flag, double now, const std::string& rest) {
     if (!recording)
         return;
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f", now - start < 0 ? 0.0 : now - start);
+    // To the microsecond, as the keys: a change and the frame after it never share a time.
+    std::snprintf(time, sizeof time, "%.6f", now - start < 0 ? 0.0 : now - start);
     text += std::string(flag) + " " + time + rest + "\n";
 }
 
@@ -82,7 +83,7 @@ std::string Recorder::Stop(double now, const std::vector<hostkit::ParamInfo>& pa
 
 void Recorder::Key(double seconds, const hostkit::ParamInfo& param, float value) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f", seconds < 0 ? 0.0 : seconds);
+    std::snprintf(time, sizeof time, "%.6f", seconds < 0 ? 0.0 : seconds);
     text += std::string("--key ") + time + ":" + param.name + "=" +
             hostkit::DescribeValue(param, value) + "\n";
     lastKey[param.index] = seconds;
