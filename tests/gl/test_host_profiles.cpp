@@ -48,7 +48,7 @@ protected:
     void Render() {
         const fs::path errors = scratch / "stderr";
         ASSERT_EQ(RenderLook(GetParam().look, scratch / "f%02d.png",
-                             {"--host-profile", GetParam().profile}, errors),
+                             {"--host-profile", GetParam().profile, "--start-number", "0"}, errors),
                   0)
             << slurp(errors);
     }

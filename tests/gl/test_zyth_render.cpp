@@ -79,7 +79,8 @@ protected:
             environment + (environment.empty() ? "" : " ") + ShellQuoted(ZYTH_RENDER_PATH);
         for (const std::string& arg : args)
             command += " " + ShellQuoted(arg);
-        command += " >" + ShellQuoted((root / "stdout").string()) + " 2>" +
+        // No terminal to ask on, as in a script.
+        command += " </dev/null >" + ShellQuoted((root / "stdout").string()) + " 2>" +
                    ShellQuoted((root / "stderr").string());
         int status = std::system(command.c_str());
         Outcome run;
@@ -205,7 +206,7 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         {{"--in", dancer, "--out", (out / "f.bmp").string()}, {".png, .jpg or .jpeg"}},
         {{"--in", dancer, "--out", (out / "missing" / "f.png").string()}, {"missing"}},
         {{"--in", dancer, "--out", still, "--frames", "0"}, {"1 .. 100000"}},
-        {{"--in", dancer}, {"--in SRC and --out OUT"}},
+        {{"--in", dancer}, {"-i SRC and -o OUT"}},
         {{"--info", "--in", dancer}, {"--module"}},
         {{"--info", "--bench"}, {"--bench"}},
         {{"--bench", "--size", "64x0"}, {"WxH", "1 .. 32768"}},
@@ -225,6 +226,7 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
         {{"--in", dancer, "--out", clip, "--frames", "3", "--fps", "10", "--key", "0.5:Glow=1"},
          {"0.5:Glow=1", "outside the clip", "0 .. 0.3 s"}},
         {{"--in", dancer, "--out", clip, "--key=-1:Glow=1"}, {"outside the clip"}},
+        {{"--in", dancer, "--out", still, "--key", "1:Glow=1"}, {"0 .. 0.016 s"}},
         {{"--in", dancer, "--out", clip, "--key", "soon:Glow=1"}, {"T:NAME=VALUE"}},
         {{"--in", dancer, "--out", clip, "--set", "Glow=1", "--key", "0:glow=0"},
          {"--set and --key"}},
@@ -263,6 +265,131 @@ TEST_F(ZythRender, BadArgumentsExitTwoWithOneLineNamingTheValidChoices) {
     }
 }
 
+// The command line as ffmpeg users write it: short forms, numbering from 1 or --start-number,
+// --ss and --loop on a clip, and the exit statuses. The plain module shows its input, so every
+// file written can be traced to the clip's frame it shows.
+TEST_F(ZythRender, CommandLineCasesAsFfmpegUsersWriteThem) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    const std::string clip = (in / "c%02d.png").string(), dancer = "synthetic:dancer";
+    Outcome made = Render({"--module", plain, "-i", dancer, "-o", clip, "--size", "32x18",
+                           "--frames", "10", "--fps", "10"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<Png> frames;
+    for (int i = 1; i <= 10; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c%02d.png", i);
+        frames.push_back(Read(in / name));
+    }
+    ASSERT_GT(std::count_if(frames.begin() + 1, frames.end(),
+                            [&](const Png& f) { return f.rgba != frames[0].rgba; }),
+              8)
+        << "the clip's frames must differ to be told apart";
+    const std::string still = (out / "x.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> files; // written, in order
+        std::vector<int> shows;         // the clip's frame (1 .. 10) each file shows
+    };
+    const Case cases[] = {
+        {{"-i", dancer, "-o", still, "--size", "16x9"}, 0, {"x.png"}, {}},
+        {{"-i", clip, "--fps", "10", "-o", (out / "f%02d.png").string(), "--frames", "3"},
+         0,
+         {"f01.png", "f02.png", "f03.png"},
+         {1, 2, 3}},
+        {{"-i", clip, "--fps", "10", "-o", (out / "n%d.png").string(), "--frames", "2",
+          "--start-number", "9"},
+         0,
+         {"n10.png", "n9.png"},
+         {2, 1}},
+        {{"-i", clip, "--fps", "10", "--ss", "0.6", "-o", (out / "s%d.png").string()},
+         0,
+         {"s1.png", "s2.png", "s3.png", "s4.png"},
+         {7, 8, 9, 10}},
+        {{"-i", clip, "--fps", "10", "--loop", "--frames", "12", "-o", (out / "l%02d.png").string(),
+          "--start-number", "0"},
+         0,
+         {"l00.png", "l01.png", "l02.png", "l03.png", "l04.png", "l05.png", "l06.png", "l07.png",
+          "l08.png", "l09.png", "l10.png", "l11.png"},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}},
+        {{"-i", clip, "--fps", "10", "--ss", "0.8", "--loop", "--frames", "4", "-o",
+          (out / "m%d.png").string()},
+         0,
+         {"m1.png", "m2.png", "m3.png", "m4.png"},
+         {9, 10, 1, 2}},
+        {{"-i", clip, "--fps", "10", "--frames", "12", "-o", (out / "h%02d.png").string(),
+          "--start-number", "11"},
+         0,
+         {"h11.png", "h12.png", "h13.png", "h14.png", "h15.png", "h16.png", "h17.png", "h18.png",
+          "h19.png", "h20.png", "h21.png", "h22.png"},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10}},
+        // Bad usage or input: 2, nothing written.
+        {{"-i", (in / "none.mov").string(), "-o", still}, 2, {}, {}},
+        {{"-i", (in / "none.png").string(), "-o", still}, 2, {}, {}},
+        {{"-i", dancer, "-o", still, "-y", "-n"}, 2, {}, {}},
+        {{"-i", clip, "--fps", "10", "--ss", "1", "-o", still}, 2, {}, {}},
+        {{"-i", dancer, "-o", still, "--ss", "-1"}, 2, {}, {}},
+        {{"-i", dancer, "-o", still, "--start-number", "-1"}, 2, {}, {}},
+        {{"-i", dancer}, 2, {}, {}},
+        {{"-o", still}, 2, {}, {}},
+        {{"-x"}, 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        SCOPED_TRACE(args);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<std::string> command = {"--module", plain};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        Outcome run = Render(command);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::vector<std::string> expected = c.files;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Written(), expected);
+        for (size_t i = 0; i < c.shows.size() && i < c.files.size(); ++i)
+            EXPECT_EQ(Read(out / c.files[i]).rgba, frames[static_cast<size_t>(c.shows[i] - 1)].rgba)
+                << c.files[i] << " should show clip frame " << c.shows[i];
+    }
+}
+
+// An existing output is replaced with -y only; -n, or no answer to ask for, leaves it as it
+// was and says so.
+TEST_F(ZythRender, ExistingOutputsAreReplacedOnlyWhenAsked) {
+    const std::string dancer = "synthetic:dancer";
+    for (const char* name : {"x.png", "f%d.png"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const fs::path existing = out / (std::string(name) == "x.png" ? "x.png" : "f2.png");
+        std::ofstream(existing) << "keep me";
+        const std::vector<std::string> render = {
+            "-i", dancer, "-o", (out / name).string(), "--size", "16x9", "--frames", "2"};
+        struct Case {
+            const char* flag;
+            int status;
+            const char* mention;
+        };
+        for (const Case& c : {Case{"-n", 2, "not overwritten (-n)"}, Case{nullptr, 2, "-y"}}) {
+            std::vector<std::string> args = render;
+            if (c.flag)
+                args.push_back(c.flag);
+            Outcome run = Render(args);
+            EXPECT_EQ(run.status, c.status) << (c.flag ? c.flag : "neither");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(existing.string()), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.mention), std::string::npos) << run.err;
+            EXPECT_EQ(slurp(existing), "keep me");
+        }
+        std::vector<std::string> args = render;
+        args.push_back("-y");
+        Outcome run = Render(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Read(existing).width, 16);
+    }
+}
+
 TEST_F(ZythRender, WithoutFfmpegVideoIsAOneLineErrorSayingHowToInstallIt) {
     const std::string empty = (in / "no-tools").string();
     fs::create_directories(empty);
@@ -293,9 +420,9 @@ TEST_F(ZythRender, PatternWritesEveryFrame) {
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {"f%03d.png", "3", {"f000.png", "f001.png", "f002.png"}},
-        {"p%%_%d.jpg", "2", {"p%_0.jpg", "p%_1.jpg"}},
-        {"one%d.png", "1", {"one0.png"}},
+        {"f%03d.png", "3", {"f001.png", "f002.png", "f003.png"}},
+        {"p%%_%d.jpg", "2", {"p%_1.jpg", "p%_2.jpg"}},
+        {"one%d.png", "1", {"one1.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -526,7 +653,7 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
         ASSERT_EQ(run.status, 0) << run.err;
         for (int i = 0; i < 5; ++i) {
             char name[16];
-            std::snprintf(name, sizeof name, "%02d.png", i);
+            std::snprintf(name, sizeof name, "%02d.png", i + 1);
             Png sent = Read(in / ("f" + std::string(name)));
             Png got = Read(back / ("g" + std::string(name)));
             ASSERT_EQ(got.width, 96);
@@ -544,7 +671,7 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
             EXPECT_GT(clear, 96 * 54 / 2) << name << ": the background stays transparent";
             EXPECT_GT(solid, 100) << name << ": the figure stays opaque";
         }
-        EXPECT_FALSE(fs::exists(back / "g05.png"));
+        EXPECT_FALSE(fs::exists(back / "g06.png"));
     }
 
     // Shared as H.264: a player sees every frame, at even sides.
@@ -571,7 +698,7 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
     };
     Png big = Read(out / "big.png");
     ASSERT_EQ(big.width, 192);
-    const double expected = 4.0 * coverage(Read(in / "f00.png"));
+    const double expected = 4.0 * coverage(Read(in / "f01.png"));
     EXPECT_NEAR(coverage(big), expected, 0.05 * expected);
 
     // --fps resamples the clip: 0.5 s at 10 fps is 10 frames at 20 fps, and --duration
@@ -584,6 +711,65 @@ TEST_F(ZythRender, VideoRoundTripKeepsSizeFrameCountAndAlpha) {
                   "--out", (out / "held.mov").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(probe(out / "held.mov", root)["nb_read_frames"], "10");
+}
+
+// -o - writes a NUT stream of straight RGBA on standard output, and nothing else goes there:
+// ffmpeg reads it back with the frame count, size, pictures and alpha the PNG files have.
+TEST_F(ZythRender, DashOutputIsANutStreamAloneOnStandardOutput) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    const std::vector<std::string> render = {"--module", plain,   "-i",    "synthetic:dancer",
+                                             "--size",   "32x18", "--fps", "10",
+                                             "--frames", "4",     "--set", "Gain=0.8"};
+    std::vector<std::string> args = render;
+    args.insert(args.end(), {"-o", (out / "p%d.png").string()});
+    Outcome run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    args = render;
+    args.insert(args.end(), {"-o", "-"});
+    run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Gain = 0.8"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wrote - (4 frames 32x18"), std::string::npos) << run.err;
+    std::map<std::string, std::string> info = probe(root / "stdout", root);
+    EXPECT_EQ(info["codec_name"], "rawvideo");
+    EXPECT_EQ(info["pix_fmt"], "rgba");
+    EXPECT_EQ(info["width"], "32");
+    EXPECT_EQ(info["height"], "18");
+    EXPECT_EQ(info["nb_read_frames"], "4");
+    const std::string decode = "ffmpeg -v error -i " + ShellQuoted((root / "stdout").string()) +
+                               " " + ShellQuoted((in / "back%d.png").string());
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(Read(in / ("back" + std::to_string(i) + ".png")).rgba,
+                  Read(out / ("p" + std::to_string(i) + ".png")).rgba)
+            << "frame " << i;
+}
+
+// ffmpeg | zyth-render -i - -o - | ffmpeg: the frames come through in number, size and
+// picture as zyth-render draws them from the same frames in files.
+TEST_F(ZythRender, PipesBetweenTwoFfmpegProcessesKeepEveryFrame) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    Outcome run = Render({"--module", plain, "-i", "synthetic:dancer", "--size", "32x18", "--fps",
+                          "10", "--frames", "5", "-o", (in / "f%d.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Render({"--module", plain, "-i", (in / "f%d.png").string(), "--fps", "10", "-o",
+                  (out / "p%d.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pipeline =
+        "ffmpeg -v error -framerate 10 -i " + ShellQuoted((in / "f%d.png").string()) +
+        " -c:v rawvideo -pix_fmt rgba -f nut - | " + ShellQuoted(ZYTH_RENDER_PATH) + " --module " +
+        ShellQuoted(plain) + " -i - -o - --fps 10 2>" + ShellQuoted((root / "stderr").string()) +
+        " | ffmpeg -v error -i - " + ShellQuoted((root / "back%d.png").string());
+    ASSERT_EQ(std::system(pipeline.c_str()), 0) << slurp(root / "stderr");
+    EXPECT_NE(slurp(root / "stderr").find("wrote - (5 frames 32x18 at 10 fps)"), std::string::npos)
+        << slurp(root / "stderr");
+    EXPECT_FALSE(fs::exists(root / "back6.png"));
+    for (int i = 1; i <= 5; ++i) {
+        const Png back = Read(root / ("back" + std::to_string(i) + ".png"));
+        EXPECT_EQ(back.width, 32);
+        EXPECT_EQ(back.height, 18);
+        EXPECT_EQ(back.rgba, Read(out / ("p" + std::to_string(i) + ".png")).rgba) << "frame " << i;
+    }
 }
 
 // A grey picture through the plain effect: Gain keyed 0 -> 2 over the first second scales it
@@ -601,6 +787,8 @@ TEST_F(ZythRender, KeysInterpolateOptionsStepAndTheBeatAdvances) {
                           (in / "grey.png").string(),
                           "--out",
                           (out / "k%d.png").string(),
+                          "--start-number",
+                          "0",
                           "--frames",
                           "9",
                           "--fps",
@@ -674,7 +862,7 @@ TEST_F(ZythRender, LookAndKeysFilesReadAsTheirCommandLineForms) {
     EXPECT_NEAR(Read(out / "set.png").At(w / 2, h / 2)[0], 30, 1.0) << "--set comes after";
 
     run = Render({"--module", module, "--in", grey_png, "--out", (out / "k%d.png").string(),
-                  "--fps", "8", "--keys", (in / "a.keys").string()});
+                  "--start-number", "0", "--fps", "8", "--keys", (in / "a.keys").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Written().size(), 2u + 9u) << "frames 0 .. 8, the last at the last key";
     EXPECT_NEAR(Read(out / "k4.png").At(w / 2, h / 2)[0], 60, 1.0);

@@ -4,12 +4,14 @@
 #include "LiveApp.h"
 #include "LiveFixture.h"
 #include "LookFile.h"
+#include "Subprocess.h"
 #include "SyntheticDancer.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -136,6 +138,60 @@ TEST_F(LiveFixture, RecordedPerformanceRendersToTheFinalValues) {
     EXPECT_LE(MaxDifference(ReadPng(dir / "keyed.png"), ReadPng(dir / "final.png")), 1);
 }
 
+// A show played on a looping 1 s clip while OSC moves a control, the tempo and the taps is
+// recorded with every frame's clock, beat and place in the clip; zyth-render --keys renders it
+// back frame for frame, so its last frame is the window's last output.
+TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
+    const std::filesystem::path clip = dir / "loop.mkv", keys = dir / "show.keys",
+                                shot = dir / "shot.png", back = dir / "back.png";
+    zyth_media::Subprocess ffmpeg;
+    std::string error;
+    ASSERT_TRUE(ffmpeg.Start(
+        {zyth_media::FindProgram("ffmpeg"), "-hide_banner", "-loglevel", "error", "-f", "lavfi",
+         "-i", "testsrc=size=320x180:rate=30:duration=1", "-c:v", "ffv1", clip.string()},
+        zyth_media::Subprocess::Pipe::Input, &error))
+        << error;
+    ASSERT_EQ(ffmpeg.Wait(), 0) << ffmpeg.ErrorLine();
+    // Enough frames to outlast the clip on llvmpipe, which draws a few dozen a second here.
+    std::vector<std::string> arguments = {
+        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "60", shot.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    std::atomic<bool> done{false};
+    std::thread performer([&] {
+        for (int step = 0; !done; ++step) {
+            Send("/zyth/Glow", {{'f', step % 2 ? 0.9 : 0.2}});
+            if (step % 3 == 0)
+                Send("/zyth/tap", {});
+            if (step == 4)
+                Send("/zyth/bpm", {{'f', 100}});
+            pause(0.15);
+        }
+    });
+    int status = -1;
+    const std::string printed = Finish(&status);
+    done = true;
+    performer.join();
+    ASSERT_EQ(status, 0) << printed;
+
+    hostkit::Performance show;
+    ASSERT_TRUE(hostkit::ParsePerformance(readFile(keys), &show, &error)) << error;
+    EXPECT_EQ(show.width, 320);
+    EXPECT_EQ(show.height, 180);
+    ASSERT_EQ(show.frames.size(), 60u);
+    bool looped = false;
+    for (size_t i = 1; i < show.frames.size(); ++i)
+        looped = looped || show.frames[i].inputSeconds < show.frames[i - 1].inputSeconds;
+    EXPECT_TRUE(looped) << "the show ended before the clip did";
+    EXPECT_NE(show.frames.back().bpm, 120) << "no tap or tempo reached the show";
+
+    Render({"-i", clip.string(), "--keys", keys.string(), "-o", back.string()});
+    const hostkit::Image rendered = ReadPng(back);
+    const hostkit::Image shown =
+        Crop(ReadPng(shot), kOutputX, kOutputY, kOutputWidth, kOutputHeight);
+    EXPECT_LE(MaxDifference(shown, OverChecks(rendered)), 1);
+}
+
 // Packets that are malformed, of the wrong types, out of range, not numbers, for unknown
 // names or reaching outside the looks folder change nothing; each gets one line, and the
 // program goes on to obey the next good message.
@@ -199,7 +255,7 @@ TEST_F(LiveFixture, BadOscPacketsChangeNothing) {
     ASSERT_TRUE(hostkit::ParseKeys(readFile(keys), &lines, &last, &error)) << error;
     std::vector<std::string> changes;
     for (const std::string& line : lines)
-        if (line.rfind("0.000:", 0) != 0)
+        if (line.rfind("0.000000:", 0) != 0)
             changes.push_back(line);
     ASSERT_FALSE(changes.empty()) << printed;
     for (const std::string& change : changes)
@@ -216,7 +272,7 @@ TEST_F(LiveFixture, AMissingCameraEndsWithItsReason) {
         int status;
         const char* line;
     } cases[] = {
-        {"v4l2:/dev/nonexistent", 1,
+        {"v4l2:/dev/nonexistent", zyth_live::kExitUsage,
          "zyth-live: cannot read \"v4l2:/dev/nonexistent\": Cannot open video device "
          "/dev/nonexistent: No such file or directory"},
         {"v4l2:video0", zyth_live::kExitUsage,
@@ -318,5 +374,29 @@ TEST_F(LiveFixture, RemoteControlTroublesAreToldNotFatal) {
     if (!std::filesystem::exists("/dev/snd/seq")) {
         EXPECT_NE(printed.find("MIDI: no MIDI device"), std::string::npos) << printed;
         EXPECT_EQ(errorLine, "");
-    }
-}
+
+        // zyth-live's command line reads as zyth-render's: a missing input or bad usage exits 2
+        // with one line, and an existing --record file is kept unless -y says otherwise.
+        TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
+            const std::filesystem::path keys = dir / "kept.keys";
+            writeFile(keys, "--key 0:Glow=1\n");
+            const struct {
+                std::vector<std::string> arguments;
+                const char* mention;
+            } cases[] = {
+                {{"-i", (dir / "none.mov").string()}, "none.mov"},
+                {{"-i", (dir / "none.png").string()}, "none.png"},
+                {{"--record", keys.string()}, "give -y"},
+                {{"--record", keys.string(), "-n"}, "not overwritten (-n)"},
+                {{"--record", keys.string(), "-y", "-n"}, "-n"},
+                {{"--ss", "-1"}, "--ss"},
+                {{"--no-such-option"}, "--no-such-option"},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.arguments[0] + " " + c.mention);
+                std::string line;
+                EXPECT_EQ(RunToExit(c.arguments, 30, &line), zyth_live::kExitUsage);
+                EXPECT_NE(line.find(c.mention), std::string::npos) << line;
+                EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
+            }
+        }

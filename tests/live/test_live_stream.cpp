@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -132,4 +133,46 @@ TEST(LiveStream, ASilentSourceFailsInTime) {
     EXPECT_LT(since(start), 3.0) << "the feed waited for ffmpeg";
     EXPECT_EQ(error, "\"silent\" sent no picture within 0.5 s");
     std::filesystem::remove(fifo);
+}
+
+// A clip plays from --ss and, looping, again from its start; played once, its last frame holds
+// and nothing more comes. Each picture carries its time in the clip, which a recording keeps.
+TEST(LiveClip, StartsAtSsLoopsFromItsStartOrHoldsItsLastFrame) {
+    const std::filesystem::path clip = std::filesystem::temp_directory_path() /
+                                       ("zyth_live_clip_" + std::to_string(getpid()) + ".mkv");
+    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x36:rate=10:duration=1 "
+                             "-c:v ffv1 " +
+                             clip.string();
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "looping" : "once");
+        InputFeed feed;
+        std::string error;
+        ASSERT_TRUE(feed.Start(clip.string(), {64, 36}, 0.5, loop, &error)) << error;
+        hostkit::Image picture;
+        double at = -1;
+        std::vector<double> times;
+        const auto start = Clock::now();
+        while (since(start) < 2.0) {
+            if (feed.Take(&picture, &at))
+                times.push_back(at);
+            pause(0.01);
+        }
+        // A busy machine may skip a picture here and there, never the order.
+        ASSERT_GE(times.size(), 3u);
+        EXPECT_GE(times.front(), 0.5 - 1e-6) << "the first picture is from --ss on";
+        EXPECT_LE(times.front(), 0.6 + 1e-6);
+        size_t wrap = 1;
+        while (wrap < times.size() && times[wrap] > times[wrap - 1])
+            ++wrap;
+        EXPECT_NEAR(times[wrap - 1], 0.9, 1e-6) << "the clip plays to its last frame";
+        if (loop) {
+            ASSERT_LT(wrap, times.size()) << "the clip did not start over";
+            EXPECT_LT(times[wrap], 0.5) << "the loop starts the clip over, not at --ss";
+        } else {
+            EXPECT_EQ(wrap, times.size()) << "a picture came after the last frame";
+            EXPECT_FALSE(feed.Take(&picture));
+        }
+    }
+    std::filesystem::remove(clip);
 }

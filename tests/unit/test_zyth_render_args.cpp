@@ -7,6 +7,7 @@
 #include "FrameSize.h"
 #include "ImageIO.h"
 #include "InfoTable.h"
+#include "LookFile.h"
 #include "OutputPattern.h"
 #include "ParamAssignment.h"
 #include "SyntheticDancer.h"
@@ -176,6 +177,63 @@ TEST(ZythRenderKeys, ErrorsAreOneLineNamingTheProblem) {
         for (const char* mention : c.mentions)
             EXPECT_NE(error.find(mention), std::string::npos) << c.keys[0] << " -> " << error;
     }
+}
+
+// A recorded show's keys file: keys as before, the size, every frame's line; the tempo, tap and
+// pause lines only extend its length. A keys file of the older kind reads as it did.
+TEST(ZythRenderKeys, RecordedShowsReadFrameForFrame) {
+    hostkit::Performance show;
+    std::string error;
+    ASSERT_TRUE(
+        hostkit::ParsePerformance("# a show\n"
+                                  "--size 320x180\n"
+                                  "--key 0.000:Glow=0.2\n"
+                                  "--frame 0.016 host=1.25 input=0.9 bpm=100 phase=0.5\n"
+                                  "--tempo 0.020 bpm=100\n"
+                                  "--tap 0.030\n"
+                                  "--pause 0.040\n"
+                                  "--play 1.5\n"
+                                  "0.5:Palette=Fire\n"
+                                  "--frame 1.6 host=2.5 input=0.033333 bpm=100 phase=0.75\n",
+                                  &show, &error))
+        << error;
+    EXPECT_EQ(show.width, 320);
+    EXPECT_EQ(show.height, 180);
+    EXPECT_EQ(show.keys, (std::vector<std::string>{"0.000:Glow=0.2", "0.5:Palette=Fire"}));
+    EXPECT_DOUBLE_EQ(show.lastSeconds, 1.6);
+    ASSERT_EQ(show.frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(show.frames[0].seconds, 0.016);
+    EXPECT_DOUBLE_EQ(show.frames[0].hostSeconds, 1.25);
+    EXPECT_DOUBLE_EQ(show.frames[0].inputSeconds, 0.9);
+    EXPECT_FLOAT_EQ(show.frames[0].bpm, 100);
+    EXPECT_FLOAT_EQ(show.frames[1].barPhase, 0.75f);
+
+    const struct {
+        const char* text;
+        const char* mention;
+    } bad[] = {
+        {"--size 320\n", "--size WxH"},
+        {"--size 0x180\n", "--size WxH"},
+        {"--frame 0.5 host=1 input=0 bpm=120\n", "--frame T host=H"},
+        {"--frame 0.5 host=1 input=x bpm=120 phase=0\n", "--frame T host=H"},
+        {"--frame 0.5 host=1 input=0 bpm=120 phase=0 speed=2\n", "--frame T host=H"},
+        {"--tap soon\n", "no time"},
+        {"--key Glow=1\n", "T:NAME=VALUE"},
+    };
+    for (const auto& c : bad) {
+        hostkit::Performance none;
+        EXPECT_FALSE(hostkit::ParsePerformance(c.text, &none, &error)) << c.text;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mention), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(ZythRenderInfo, SecondsShowTheMillisecondsWithin) {
+    EXPECT_EQ(hostkit::FormatSeconds(1.0 / 60), "0.016");
+    EXPECT_EQ(hostkit::FormatSeconds(0.3), "0.3");
+    EXPECT_EQ(hostkit::FormatSeconds(2), "2");
+    EXPECT_EQ(hostkit::FormatSeconds(0), "0");
+    EXPECT_EQ(hostkit::FormatSeconds(12.5), "12.5");
 }
 
 TEST(ZythRenderContactSheet, EvenlySpacedFramesFromFirstToLast) {

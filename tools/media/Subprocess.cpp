@@ -91,8 +91,10 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Pipe pipe, std::str
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!shareOurs || pipe == Pipe::Input)
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!shareOurs || pipe == Pipe::Output)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, childEnd, childFd);
     posix_spawn_file_actions_adddup2(&actions, fileno(errors), 2);
 

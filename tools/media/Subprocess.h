@@ -21,6 +21,10 @@ public:
     // Closes the pipe and waits, so no child outlives its owner.
     ~Subprocess();
 
+    // Before Start: the child's standard stream that is not the pipe is ours instead of the
+    // null device, so that it writes our standard output or reads our standard input.
+    void ShareOurStream() { shareOurs = true; }
+
     // argv[0] is the program's path. The child runs in its own process group, so a Ctrl-C at
     // the terminal reaches only us and we decide how the child ends. Of its standard input and
     // output, the one that is not the pipe is the null device.
@@ -47,6 +51,7 @@ private:
     int pipeFd = -1;
     std::FILE* errors = nullptr;
     int status = -1;
+    bool shareOurs = false;
 };
 
 } // namespace zyth_media

@@ -87,6 +87,8 @@ std::vector<std::string> encoderOptions(VideoFormat format) {
     case VideoFormat::Mov:
         return {"-c:v",         "prores_ks", "-profile:v", "4444", "-pix_fmt",
                 "yuva444p10le", "-vendor",   "apl0",       "-f",   "mov"};
+    case VideoFormat::NutPipe:
+        return {"-c:v", "rawvideo", "-pix_fmt", "rgba", "-f", "nut"};
     case VideoFormat::Webm:
         // libvpx encodes alpha only without alternate reference frames.
         return {"-c:v",    "libvpx-vp9", "-pix_fmt",      "yuva420p", "-crf",      "30",
@@ -176,7 +178,7 @@ bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* 
 }
 
 bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::optional<double> fps,
-                        std::string* error) {
+                        double startSeconds, std::string* error) {
     input = path;
     const std::string ffmpegPath = FindProgram("ffmpeg");
     if (ffmpegPath.empty()) {
@@ -189,6 +191,8 @@ bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::opt
     argv.insert(argv.end(), decoder.begin(), decoder.end());
     if (isSequence(input))
         argv.insert(argv.end(), {"-f", "image2", "-framerate", info.rate.text});
+    if (startSeconds > 0)
+        argv.insert(argv.end(), {"-ss", RateFromNumber(startSeconds).text});
     argv.insert(argv.end(), {"-i", fileUrl(input), "-map", "0:v:0"});
     if (fps && !isSequence(input))
         argv.insert(argv.end(), {"-vf", "fps=" + RateFromNumber(*fps).text});
@@ -214,6 +218,8 @@ std::string VideoReader::Error() {
 }
 
 std::optional<VideoFormat> VideoFormatForPath(const std::string& path) {
+    if (path == kPipeName)
+        return VideoFormat::NutPipe;
     const std::string extension = lowerExtension(path);
     if (extension == ".mp4")
         return VideoFormat::Mp4;
@@ -248,6 +254,11 @@ bool VideoWriter::Start(const std::string& target, VideoFormat videoFormat, Fram
                  "-framerate", rate.text, "-i", "pipe:0", "-an"});
     std::vector<std::string> encoder = encoderOptions(format);
     argv.insert(argv.end(), encoder.begin(), encoder.end());
+    if (format == VideoFormat::NutPipe) {
+        argv.insert(argv.end(), {"pipe:1"});
+        ffmpeg.ShareOurStream();
+        return ffmpeg.Start(argv, Subprocess::Pipe::Input, error);
+    }
     const std::string candidate = target + ".part";
     argv.insert(argv.end(), {"-y", fileUrl(candidate)});
     if (!ffmpeg.Start(argv, Subprocess::Pipe::Input, error))
@@ -271,6 +282,8 @@ bool VideoWriter::Finish(std::string* error) {
             "ffmpeg could not finish \"" + path + "\": " + plainMessage(ffmpeg.ErrorLine(), path);
         return false;
     }
+    if (format == VideoFormat::NutPipe)
+        return true;
     std::error_code failed;
     std::filesystem::rename(partial, path, failed);
     if (failed) {

@@ -43,11 +43,12 @@ bool ProbeVideo(const std::string& input, std::optional<double> fps, VideoInfo* 
                 std::string* error);
 
 // Decodes the first video stream as straight RGBA, top row first, at its own size; with `fps`
-// resampled to that rate (an image sequence is read at that rate instead).
+// resampled to that rate (an image sequence is read at that rate instead); from
+// `startSeconds` into it.
 class VideoReader {
 public:
     bool Start(const std::string& input, const VideoInfo& info, std::optional<double> fps,
-               std::string* error);
+               double startSeconds, std::string* error);
     // The next frame, premultiplied, bottom row first; false after the last.
     bool Next(hostkit::Image* picture);
     // Stops ffmpeg, whether or not it has sent everything.
@@ -62,10 +63,14 @@ private:
     std::vector<uint8_t> buffer;
 };
 
-enum class VideoFormat { Mp4, Mov, Webm };
+enum class VideoFormat { Mp4, Mov, Webm, NutPipe };
+
+// The name of standard input or output: "-".
+const char kPipeName[] = "-";
 
 // By extension, case-insensitive: .mp4 (H.264, yuv420p), .mov (ProRes 4444 with alpha),
-// .webm (VP9 with alpha).
+// .webm (VP9 with alpha); "-" is a NUT stream of raw RGBA (straight alpha) on standard
+// output, which ffmpeg and ffplay read from a pipe as it is.
 std::optional<VideoFormat> VideoFormatForPath(const std::string& path);
 
 // Encodes frames into `path`. The file is written beside it under a temporary name and takes

@@ -5,6 +5,7 @@
 #include "SyntheticDancer.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace zyth_live {
@@ -28,9 +29,11 @@ InputFeed::~InputFeed() {
         worker.join();
 }
 
-bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSize,
-                      std::string* why) {
+bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSize, double start,
+                      bool looping, std::string* why) {
     input = source;
+    startSeconds = start;
+    loop = looping;
     size = dancerSize;
     if (IsCamera(input)) {
         std::optional<std::vector<std::string>> camera = CameraInput(input, why);
@@ -51,7 +54,7 @@ bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSiz
         if (!still)
             return false;
         size = {still->width, still->height};
-        Put(std::move(*still));
+        Put(std::move(*still), 0);
         return true;
     }
     worker = std::thread([this] { Run(); });
@@ -61,7 +64,7 @@ bool InputFeed::Start(const std::string& source, zyth_media::FrameSize dancerSiz
 bool InputFeed::StartStream(const std::string& name, const std::vector<std::string>& ffmpegInput,
                             std::chrono::milliseconds patience, std::string* why) {
     input = name;
-    if (!stream.Start(ffmpegInput, why))
+    if (!stream.Start(ffmpegInput, false, why))
         return false;
     streaming = true;
     worker = std::thread([this] { RunStream(); });
@@ -80,11 +83,13 @@ bool InputFeed::StartStream(const std::string& name, const std::vector<std::stri
     return true;
 }
 
-bool InputFeed::Take(hostkit::Image* picture) {
+bool InputFeed::Take(hostkit::Image* picture, double* clipSeconds) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!fresh)
         return false;
     *picture = std::move(waiting);
+    if (clipSeconds)
+        *clipSeconds = waitingAt;
     fresh = false;
     return true;
 }
@@ -102,9 +107,10 @@ std::string InputFeed::Error() {
     return error;
 }
 
-void InputFeed::Put(hostkit::Image picture) {
+void InputFeed::Put(hostkit::Image picture, double clipSeconds) {
     std::lock_guard<std::mutex> lock(mutex);
     waiting = std::move(picture);
+    waitingAt = clipSeconds;
     fresh = true;
 }
 
@@ -123,23 +129,36 @@ void InputFeed::Run() {
     zyth_media::VideoReader reader;
     bool reading = false;
     long passFrames = 0; // decoded since the clip last started
+    // The clip's frame in hand: ffmpeg's -ss keeps the frames from that time on.
+    long clipFrame = static_cast<long>(std::ceil(startSeconds * rate - 1e-6));
+    bool first = true;
+    bool ended = false;
     // Frame n is due at n / rate seconds of playing time; a pause moves the origin.
     long frame = 0;
     auto origin = Clock::now();
     for (;;) {
         hostkit::Image picture;
         if (dancer) {
+            clipFrame = frame;
             picture = hostkit::DancerFrame(size.width, size.height, frame / rate);
+        } else if (ended) {
+            // Not looping: the last frame stays, and nothing more is sent.
+            if (!WaitFor(1))
+                break;
+            continue;
         } else {
             std::string why;
             if (!reading) {
-                if (!reader.Start(input, video, std::nullopt, &why)) {
+                if (!reader.Start(input, video, std::nullopt, first ? startSeconds : 0, &why)) {
                     std::lock_guard<std::mutex> lock(mutex);
                     error = why;
                     return;
                 }
                 reading = true;
                 passFrames = 0;
+                if (!first)
+                    clipFrame = 0;
+                first = false;
             }
             if (!reader.Next(&picture)) {
                 // The end of the clip: play it again from its start.
@@ -147,14 +166,17 @@ void InputFeed::Run() {
                 reading = false;
                 if (passFrames == 0) {
                     std::lock_guard<std::mutex> lock(mutex);
-                    error = "ffmpeg decodes no frame of \"" + input + "\"";
+                    error = "ffmpeg decodes no frame of \"" + input + "\"" +
+                            (startSeconds > 0 ? " from --ss on" : "");
                     return;
                 }
+                ended = !loop;
                 continue;
             }
-            ++passFrames;
+            if (passFrames++ > 0)
+                ++clipFrame;
         }
-        Put(std::move(picture));
+        Put(std::move(picture), clipFrame / rate);
         ++frame;
         const auto due = origin + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(frame / rate));

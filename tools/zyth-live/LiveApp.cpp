@@ -138,6 +138,8 @@ private:
     int fpsFrames = 0;
     size_t violationsShown = 0;
     std::string lastError;
+    double inputSeconds = 0; // the picture's time in the clip
+    int openFailure = kExitFailed;
 };
 
 Live::~Live() {
@@ -199,8 +201,11 @@ bool Live::Open(std::string* error) {
     // Paused from the start: the first frame, held.
     if (options.paused)
         feed.SetPaused(true);
-    if (!feed.Start(options.input, options.size ? *options.size : kDancerSize, error))
+    if (!feed.Start(options.input, options.size ? *options.size : kDancerSize, options.startSeconds,
+                    options.loop, error)) {
+        openFailure = kExitUsage;
         return false;
+    }
     size = options.size ? *options.size : feed.Size();
     hostkit::UseHostDrivenClock();
     session = std::make_unique<hostkit::HostSession>();
@@ -230,6 +235,7 @@ bool Live::Open(std::string* error) {
                  ? "OSC: listening on UDP port " + std::to_string(options.oscPort)
                  : "OSC: " + oscError);
     }
+    controls->Recording().SetOutputSize(size.width, size.height);
     if (options.output && !OpenOutput(error))
         return false;
     recordPath = options.record.empty() ? "performance.keys" : options.record;
@@ -322,6 +328,7 @@ void Live::SetPaused(bool pause) {
         pausedFor += Now() - pausedAt;
     paused = pause;
     feed.SetPaused(pause);
+    controls->Recording().Paused(Now(), pause);
 }
 
 void Live::Step() {
@@ -446,9 +453,11 @@ void Live::Obey(const LiveCommand& command, const std::string& from) {
         break;
     case LiveCommand::Kind::Bpm:
         tempo.SetBpm(command.value, PlayingSeconds());
+        controls->Recording().Tempo(Now(), tempo.Bpm());
         break;
     case LiveCommand::Kind::Tap:
         tempo.Tap(PlayingSeconds());
+        controls->Recording().Tap(Now());
         break;
     case LiveCommand::Kind::Look: {
         std::optional<std::string> path = LookPath(looksDir, command.look, &error);
@@ -492,10 +501,14 @@ void Live::TakeRemoteControls() {
 
 void Live::PanelActions() {
     const double now = PlayingSeconds();
-    if (panel.tapped)
+    if (panel.tapped) {
         tempo.Tap(now);
-    if (panel.bpmChanged)
+        controls->Recording().Tap(Now());
+    }
+    if (panel.bpmChanged) {
         tempo.SetBpm(panel.bpm, now);
+        controls->Recording().Tempo(Now(), tempo.Bpm());
+    }
     if (panel.saveLook || panel.loadLook) {
         std::string error;
         std::optional<std::string> path = LookPath(looksDir, panel.lookName, &error);
@@ -556,8 +569,13 @@ void Live::Frame() {
     TakeRemoteControls();
     hostkit::Image picture;
     std::string error;
-    if (feed.Take(&picture) && !session->SetPicture(picture, &error))
-        say(error);
+    double pictureAt = 0;
+    if (feed.Take(&picture, &pictureAt)) {
+        if (session->SetPicture(picture, &error))
+            inputSeconds = pictureAt;
+        else
+            say(error);
+    }
     const double seconds = PlayingSeconds();
     // Until the first picture arrives there is nothing to process; paused, the last output
     // holds until a step.
@@ -630,6 +648,7 @@ void Live::Process(double seconds) {
     timer->Begin();
     const bool ok = session->Process(seconds, tempo.Bpm(), tempo.BarPhase(seconds), &error);
     timer->End();
+    controls->Recording().Frame(Now(), seconds, inputSeconds, tempo.Bpm(), tempo.BarPhase(seconds));
     // A failure that lasts is told once.
     if (!ok && error != lastError)
         say(error);
@@ -642,7 +661,7 @@ void Live::Process(double seconds) {
 int Live::Run() {
     std::string error;
     if (!Open(&error))
-        return fail(kExitFailed, error);
+        return fail(openFailure, error);
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     while (!glfwWindowShouldClose(window) && !stopRequested) {

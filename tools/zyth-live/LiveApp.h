@@ -14,12 +14,14 @@ namespace zyth_live {
 enum ExitStatus {
     kExitOk = 0,
     kExitFailed = 1, // the window, the input or the module failed
-    kExitUsage = 2,  // bad arguments
+    kExitUsage = 2,  // bad arguments or input
 };
 
 struct LiveOptions {
     std::string modulePath;
     std::string input = "synthetic:dancer";
+    double startSeconds = 0;                   // where a clip starts
+    bool loop = true;                          // a clip plays again from its start after its end
     std::optional<zyth_media::FrameSize> size; // the module's output; default the input's
     zyth_media::FrameSize window{960, 540};
     bool output = false;     // the module's picture in a window of its own
@@ -42,7 +44,8 @@ struct LiveOptions {
     std::vector<Screenshot> screenshots;
 };
 
-// kExitOk, or kExitFailed with a line on standard error.
+// kExitOk; kExitUsage for an input that cannot be read, kExitFailed for anything else that
+// fails, with a line on standard error.
 int RunLive(const LiveOptions& options);
 
 } // namespace zyth_live

@@ -17,6 +17,8 @@ void Recorder::Start(double now, const std::vector<hostkit::ParamInfo>& params,
     recording = true;
     start = now;
     text = "# Zyth Negalume performance: zyth-render --keys FILE renders it\n";
+    if (width > 0 && height > 0)
+        text += "--size " + std::to_string(width) + "x" + std::to_string(height) + "\n";
     lastKey.assign(params.size(), 0);
     changed.assign(params.size(), false);
     for (size_t i = 0; i < params.size(); ++i)
@@ -33,6 +35,43 @@ void Recorder::Change(double now, const hostkit::ParamInfo& param, float before,
     changed[param.index] = true;
 }
 
+void Recorder::SetOutputSize(int outputWidth, int outputHeight) {
+    width = outputWidth;
+    height = outputHeight;
+}
+
+void Recorder::Frame(double now, double hostSeconds, double inputSeconds, float bpm,
+                     float barPhase) {
+    char rest[160];
+    // The host time as it was sent, to the last bit; the beat as the floats it was.
+    std::snprintf(rest, sizeof rest, " host=%.17g input=%.6f bpm=%.9g phase=%.9g", hostSeconds,
+                  inputSeconds, static_cast<double>(bpm), static_cast<double>(barPhase));
+    Line("--frame", now, rest);
+}
+
+void Recorder::Tempo(double now, float bpm) {
+    char rest[48];
+    std::snprintf(rest, sizeof rest, " bpm=%.9g", static_cast<double>(bpm));
+    Line("--tempo", now, rest);
+}
+
+void Recorder::Tap(double now) {
+    Line("--tap", now, "");
+}
+
+void Recorder::Paused(double now, bool paused) {
+    Line(paused ? "--pause" : "--play", now, "");
+}
+
+void Recorder::Line(const char* flag, double now, const std::string& rest) {
+    if (!recording)
+        return;
+    char time[32];
+    // To the microsecond, as the keys: a change and the frame after it never share a time.
+    std::snprintf(time, sizeof time, "%.6f", now - start < 0 ? 0.0 : now - start);
+    text += std::string(flag) + " " + time + rest + "\n";
+}
+
 std::string Recorder::Stop(double now, const std::vector<hostkit::ParamInfo>& params,
                            const std::vector<float>& values) {
     recording = false;
@@ -44,7 +83,7 @@ std::string Recorder::Stop(double now, const std::vector<hostkit::ParamInfo>& pa
 
 void Recorder::Key(double seconds, const hostkit::ParamInfo& param, float value) {
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f", seconds < 0 ? 0.0 : seconds);
+    std::snprintf(time, sizeof time, "%.6f", seconds < 0 ? 0.0 : seconds);
     text += std::string("--key ") + time + ":" + param.name + "=" +
             hostkit::DescribeValue(param, value) + "\n";
     lastKey[param.index] = seconds;

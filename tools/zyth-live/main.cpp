@@ -2,12 +2,15 @@
 // panel, MIDI and OSC, and records a performance for zyth-render to render offline.
 #include "CameraInput.h"
 #include "FrameSize.h"
+#include "HelpFormatter.h"
 #include "LiveApp.h"
 #include "ModulePath.h"
+#include "Overwrite.h"
 #include "PackageVersion.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -15,6 +18,14 @@ const char kDescription[] =
     "Plays the Zyth Negalume FFGL module live in a window: a clip, an image or the synthetic\n"
     "dancer through the module, every parameter on a panel, tempo, looks, MIDI and OSC, and a\n"
     "recording of the performance that zyth-render --keys renders offline.";
+
+const char kUsage[] =
+    "\nUsage:\n"
+    "  zyth-live [-i SRC] [--ss T] [--no-loop] [--size WxH] [--window WxH] [--bpm B]\n"
+    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--record FILE [-y | -n]]\n"
+    "            [--paused] [--output] [--output-monitor N] [--output-size WxH]\n"
+    "            [--output-background RRGGBB] [--screenshot-after N FILE]... [--module PATH]\n"
+    "  zyth-live --version\n";
 
 const char kFooter[] =
     "Keys: space pauses (the picture holds), . steps one frame, B shows the input while held,\n"
@@ -27,7 +38,10 @@ const char kFooter[] =
     "  index, or its label as s), /zyth/bpm f, /zyth/tap, /zyth/look s (a plain look name in\n"
     "  the looks folder). Anything else is ignored with one line on standard output.\n"
     "Recording: R, or --record FILE from the start, writes every control change as a\n"
-    "  --key T:NAME=VALUE line; render it with zyth-render --in SRC --keys FILE --out OUT.\n";
+    "  --key T:NAME=VALUE line, with the output size, every frame's clock, beat and place in\n"
+    "  the input, the tempo and taps and the pauses; zyth-render -i SRC --keys FILE -o OUT\n"
+    "  renders the show frame for frame as it was played (SRC the same input). An existing\n"
+    "  --record file is replaced with -y, never with -n; without either a terminal is asked.\n";
 
 // RRGGBB, hex digits as in HTML colours.
 std::optional<zyth_live::Colour> ParseColour(const std::string& text) {
@@ -47,29 +61,31 @@ int usage(const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-live");
-    app.footer(kFooter);
+    app.formatter(std::make_shared<hostkit::HelpFormatter>(kUsage));
+    app.footer(std::string(kFooter) + hostkit::kExitStatusHelp + ".");
     app.set_version_flag("--version", std::string("zyth-live ") + zyth_render::kPackageVersion,
                          "Print the package version and exit");
     zyth_live::LiveOptions options;
     options.modulePath = hostkit::DefaultModulePath(argv[0]);
     std::string size, window, outputSize, outputBackground;
     std::vector<std::string> screenshot;
-    app.add_option("--in", options.input,
-                   "Image, video or image sequence (through ffmpeg, looped), synthetic:dancer, "
-                   "or a camera as v4l2:/dev/videoN")
-        ->type_name("SRC")
-        ->capture_default_str();
-    app.add_option("--module", options.modulePath, "The FFGL module to load")
-        ->type_name("PATH")
-        ->capture_default_str();
+    app.add_option("-i,--in", options.input,
+                   "Image, video or image sequence (through ffmpeg, looped), synthetic:dancer "
+                   "(the default), or a camera as v4l2:/dev/videoN")
+        ->type_name("SRC");
+    CLI::Option* ssOption =
+        app.add_option("--ss", options.startSeconds, "Start a clip at T seconds")->type_name("T");
+    bool noLoop = false;
+    app.add_flag("--no-loop", noLoop, "Play a clip once, then hold its last frame");
+    app.add_option("--module", options.modulePath,
+                   "The FFGL module to load (default: " + options.modulePath + ")")
+        ->type_name("PATH");
     CLI::Option* sizeOption = app.add_option("--size", size,
                                              "The module's output size (default: the input's; the "
                                              "dancer's 640x360)")
                                   ->type_name("WxH");
     app.add_option("--window", window, "Window size (default 960x540)")->type_name("WxH");
-    app.add_option("--bpm", options.bpm, "Starting tempo, 20 .. 300")
-        ->type_name("B")
-        ->capture_default_str();
+    app.add_option("--bpm", options.bpm, "Starting tempo, 20 .. 300 (default 120)")->type_name("B");
     app.add_option("--look", options.look, "Load a look file (NAME=VALUE lines) at the start")
         ->type_name("FILE");
     app.add_option("--looks-dir", options.looksDir,
@@ -80,6 +96,10 @@ int main(int argc, char** argv) {
         ->type_name("P");
     app.add_option("--record", options.record, "Record from the start into this keys file")
         ->type_name("FILE");
+    bool overwrite = false, neverOverwrite = false;
+    CLI::Option* yesFlag = app.add_flag("-y", overwrite, "Overwrite an existing --record file");
+    app.add_flag("-n", neverOverwrite, "Never overwrite an existing --record file; stop instead")
+        ->excludes(yesFlag);
     app.add_flag("--paused", options.paused, "Start paused");
     app.add_flag("--output", options.output,
                  "Show the module's picture in a window of its own, without panel (O toggles it)");
@@ -98,7 +118,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot-after", screenshot,
                    "Save the window (the output window when open) as a PNG once N frames are "
                    "shown, or Ts seconds have passed, since the module's first; repeatable, "
-                   "the program ends after the last")
+                   "the program ends after the last (replaces FILE)")
         ->type_name("N FILE")
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -110,6 +130,16 @@ int main(int argc, char** argv) {
         return usage(e.what());
     }
     std::string error;
+    options.loop = !noLoop;
+    if (!ssOption->empty() && (!std::isfinite(options.startSeconds) || options.startSeconds < 0))
+        return usage("--ss takes seconds from 0");
+    if (!options.record.empty() &&
+        !zyth_media::MayWrite({options.record},
+                              overwrite        ? zyth_media::Overwrite::Always
+                              : neverOverwrite ? zyth_media::Overwrite::Never
+                                               : zyth_media::Overwrite::Ask,
+                              &error))
+        return usage(error);
     if (zyth_live::IsCamera(options.input) && !zyth_live::CameraInput(options.input, &error))
         return usage(error);
     if (!sizeOption->empty()) {

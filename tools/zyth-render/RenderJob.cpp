@@ -6,6 +6,7 @@
 #include "InfoTable.h"
 #include "Progress.h"
 #include "Settings.h"
+#include "StreamReader.h"
 #include "SyntheticDancer.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ std::vector<std::string> outputPaths(const RenderRequest& request, int frames) {
         paths.push_back(request.videoPath);
     else
         for (int i = 0, files = request.images.IsSequence() ? frames : 1; i < files; ++i)
-            paths.push_back(request.images.PathFor(i));
+            paths.push_back(request.images.PathFor(request.startNumber + i));
     if (!request.contactSheet.empty())
         paths.push_back(request.contactSheet);
     return paths;
@@ -69,7 +70,9 @@ Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
     clip.rate = request.fps ? zyth_media::RateFromNumber(*request.fps)
                 : video     ? video->rate
                             : zyth_media::RateFromNumber(kDefaultFps);
-    if (request.frames)
+    if (!request.recorded.empty())
+        clip.frames = static_cast<int>(std::min<size_t>(request.recorded.size(), kMaxFrames + 1));
+    else if (request.frames)
         clip.frames = *request.frames;
     else if (request.duration)
         clip.frames = static_cast<int>(
@@ -86,6 +89,47 @@ Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
                                   kMaxFrames + 1)));
     return clip;
 }
+
+// The picture at a time in a video input, for a recorded show: read on in order, and started
+// again at that frame when the show went back, as a loop does.
+class ClipCursor {
+public:
+    ClipCursor(const std::string& input, const zyth_media::VideoInfo& video)
+        : input(input), video(video) {}
+    ~ClipCursor() { reader.Stop(); }
+
+    bool At(double seconds, hostkit::Image* picture, std::string* error) {
+        const long wanted = std::lround(seconds * video.rate.value);
+        if (!started || wanted < at) {
+            reader.Stop();
+            // Half a frame early, so that a rounding of the time keeps the frame itself.
+            const double from = wanted > 0 ? (wanted - 0.5) / video.rate.value : 0;
+            if (!reader.Start(input, video, std::nullopt, from, error))
+                return false;
+            started = true;
+            at = wanted - 1;
+        }
+        // Past the input's end its last frame holds.
+        for (; at < wanted && reader.Next(&current); ++at)
+            ;
+        at = wanted;
+        if (current.rgba.empty()) {
+            *error = "cannot read input \"" + input + "\" at " + hostkit::FormatSeconds(seconds) +
+                     " s, where the recorded show had it";
+            return false;
+        }
+        *picture = current;
+        return true;
+    }
+
+private:
+    std::string input;
+    zyth_media::VideoInfo video;
+    zyth_media::VideoReader reader;
+    hostkit::Image current;
+    bool started = false;
+    long at = 0;
+};
 
 } // namespace
 
@@ -164,27 +208,65 @@ int RunRender(const RenderRequest& request) {
 #endif
     std::string error;
     const bool synthetic = request.input == hostkit::kSyntheticDancer;
-    const bool decoded = zyth_media::ReadsThroughFfmpeg(request.input);
+    const bool recordedShow = !request.recorded.empty();
+    // Standard output carries the video when it is the output; the messages go beside it.
+    std::ostream& report = request.videoPath == zyth_media::kPipeName ? std::cerr : std::cout;
+    const bool piped = request.input == zyth_media::kPipeName;
+    const bool decoded = !piped && zyth_media::ReadsThroughFfmpeg(request.input);
     hostkit::Image picture;
     zyth_media::VideoInfo video;
+    // A stream on standard input cannot be probed ahead: its first picture gives its size,
+    // and it lasts until it ends.
+    zyth_media::StreamReader stream;
+    if (piped) {
+        if (request.loop || request.startSeconds > 0 || recordedShow)
+            return Fail(kExitUsage, "-i - is read once, in order: no --loop, --ss or recorded "
+                                    "show with it");
+        if (!stream.Start({"-i", "pipe:0"}, true, &error))
+            return Fail(kExitUsage, error);
+        if (!stream.Next(&picture)) {
+            stream.Stop();
+            return Fail(kExitUsage, "cannot read standard input: " +
+                                        (stream.Error().empty() ? std::string("no picture in it")
+                                                                : stream.Error()));
+        }
+        video.size = {picture.width, picture.height};
+        video.rate = zyth_media::RateFromNumber(request.fps ? *request.fps : kPipeFps);
+        video.frames = kMaxFrames;
+    }
     const ExitStatus status =
-        decoded ? (zyth_media::ProbeVideo(request.input, request.fps, &video, &error) ? kExitOk
-                                                                                      : kExitUsage)
-                : ReadInput(request.input, &picture, &error);
+        piped ? kExitOk
+        : decoded
+            ? (zyth_media::ProbeVideo(request.input, request.fps, &video, &error) ? kExitOk
+                                                                                  : kExitUsage)
+            : ReadInput(request.input, &picture, &error);
     if (status)
         return Fail(status, error);
-    const Clip clip = clipFor(request, decoded ? &video : nullptr);
+    if (decoded && request.startSeconds > 0) {
+        // The input's length from --ss on.
+        const int skipped = static_cast<int>(std::round(request.startSeconds * video.rate.value));
+        if (skipped >= video.frames)
+            return Fail(kExitUsage,
+                        "--ss " + hostkit::FormatSeconds(request.startSeconds) +
+                            " is not before the end of input \"" + request.input + "\" (" +
+                            hostkit::FormatSeconds(video.frames / video.rate.value) + " s)");
+        video.frames -= skipped;
+    }
+    const Clip clip = clipFor(request, decoded || piped ? &video : nullptr);
     if (clip.frames > kMaxFrames)
         return Fail(kExitUsage, "the render would take more than " + std::to_string(kMaxFrames) +
                                     " frames; shorten it with --frames or --duration");
     const zyth_media::FrameSize size = request.size ? *request.size
                                        : synthetic  ? kDancerSize
-                                       : decoded
+                                       : decoded || piped
                                            ? video.size
                                            : zyth_media::FrameSize{picture.width, picture.height};
-    std::string folder = missingFolder(outputPaths(request, clip.frames));
+    const std::vector<std::string> outputs = outputPaths(request, clip.frames);
+    std::string folder = missingFolder(outputs);
     if (!folder.empty())
         return Fail(kExitUsage, "output folder \"" + folder + "\" does not exist");
+    if (!zyth_media::MayWrite(outputs, request.overwrite, &error))
+        return Fail(kExitUsage, error);
     if (request.video && zyth_media::FindProgram("ffmpeg").empty())
         return Fail(kExitUsage, zyth_media::FfmpegMissing("ffmpeg"));
 
@@ -193,7 +275,7 @@ int RunRender(const RenderRequest& request) {
     if (!session.Open(request.modulePath, &error))
         return Fail(kExitFailed, error);
     const zyth_media::FrameSize pictureSize =
-        decoded ? video.size : zyth_media::FrameSize{picture.width, picture.height};
+        decoded || piped ? video.size : zyth_media::FrameSize{picture.width, picture.height};
     if (!session.Fits(size.width, size.height, "size", &error) ||
         (!synthetic && !session.Fits(pictureSize.width, pictureSize.height,
                                      "input \"" + request.input + "\" of", &error)))
@@ -202,20 +284,25 @@ int RunRender(const RenderRequest& request) {
         return Fail(kExitFailed, error);
     std::optional<std::vector<hostkit::KeyTrack>> tracks = hostkit::ResolveKeys(
         request.keys, request.assignments, session.GetHost().Parameters(session.Instance()),
-        clip.Seconds(), &error);
+        recordedShow ? *request.keysEnd : clip.Seconds(), &error);
     if (!tracks)
         return Fail(kExitUsage, error);
     std::vector<std::string> shown;
     ExitStatus applied = ApplySettings(session, request.assignments, &shown, &error);
     for (const std::string& line : shown)
-        std::cout << line << "\n";
+        report << line << "\n";
     if (applied)
         return Fail(applied, error);
+    // A recorded show's controls change where the performer changed them, between frames.
+    if (recordedShow)
+        for (hostkit::KeyTrack& track : *tracks)
+            track.steps = true;
     const hostkit::KeyPlayer keys(std::move(*tracks));
+    ClipCursor cursor(request.input, video);
 
     zyth_media::VideoReader reader;
-    if (decoded) {
-        if (!reader.Start(request.input, video, request.fps, &error))
+    if (decoded && !recordedShow) {
+        if (!reader.Start(request.input, video, request.fps, request.startSeconds, &error))
             return Fail(kExitUsage, error);
         if (!reader.Next(&picture)) {
             reader.Stop();
@@ -238,20 +325,51 @@ int RunRender(const RenderRequest& request) {
         progress.Clear();
         return Fail(status, message);
     };
-    bool moreInput = decoded;
+    bool moreInput = (decoded || piped) && !recordedShow;
+    // A piped input sets the length unless the command line does.
+    const bool untilInputEnds = piped && !request.frames && !request.duration && !request.keysEnd;
+    bool inputEnded = false;
     hostkit::Image last;
     int done = 0;
     for (; done < clip.frames && !Interrupted(); ++done) {
         const int i = done;
         const double t = i / clip.rate.value;
-        if (i > 0 && synthetic)
-            picture = hostkit::DancerFrame(size.width, size.height, t);
-        // A clip longer than its input holds the input's last frame.
-        if (i > 0 && moreInput)
-            moreInput = reader.Next(&picture);
-        keys.Apply(session, t);
-        if (!session.Frame(picture, t, request.bpm, &error))
-            return fail(kExitFailed, "the module failed frame " + std::to_string(i) + ": " + error);
+        if (recordedShow) {
+            const hostkit::RecordedFrame& frame = request.recorded[static_cast<size_t>(i)];
+            if (synthetic)
+                picture = hostkit::DancerFrame(size.width, size.height, frame.inputSeconds);
+            else if (decoded && !cursor.At(frame.inputSeconds, &picture, &error))
+                return fail(kExitFailed, error);
+            keys.Apply(session, frame.seconds);
+            if (!session.SetPicture(picture, &error) ||
+                !session.Process(frame.hostSeconds, frame.bpm, frame.barPhase, &error))
+                return fail(kExitFailed,
+                            "the module failed frame " + std::to_string(i) + ": " + error);
+        } else {
+            if (i > 0 && synthetic)
+                picture = hostkit::DancerFrame(size.width, size.height, t);
+            // A clip longer than its input holds the input's last frame, or plays the input
+            // again from its start.
+            if (i > 0 && moreInput)
+                moreInput = piped ? stream.Next(&picture) : reader.Next(&picture);
+            if (i > 0 && !moreInput && untilInputEnds) {
+                inputEnded = true;
+                break;
+            }
+            if (i > 0 && !moreInput && request.loop) {
+                reader.Stop();
+                moreInput = reader.Start(request.input, video, request.fps, 0, &error) &&
+                            reader.Next(&picture);
+                if (!moreInput)
+                    return fail(kExitFailed, "cannot read input \"" + request.input +
+                                                 "\" again from its start: " +
+                                                 (error.empty() ? reader.Error() : error));
+            }
+            keys.Apply(session, t);
+            if (!session.Frame(picture, t, request.bpm, &error))
+                return fail(kExitFailed,
+                            "the module failed frame " + std::to_string(i) + ": " + error);
+        }
         std::string violations = session.ViolationReport();
         if (!violations.empty())
             return fail(kExitFailed, violations);
@@ -265,8 +383,8 @@ int RunRender(const RenderRequest& request) {
         if (request.video && !writer.Write(last, &error))
             return fail(kExitFailed, error);
         if (!request.video && request.images.IsSequence() &&
-            !zyth_media::WriteImageFile(last, request.images.PathFor(i), request.images.Format(),
-                                        &error))
+            !zyth_media::WriteImageFile(last, request.images.PathFor(request.startNumber + i),
+                                        request.images.Format(), &error))
             return fail(kExitFailed, error);
         if (!request.contactSheet.empty() && sheet.Wants(i))
             sheet.Add(i, last);
@@ -274,12 +392,13 @@ int RunRender(const RenderRequest& request) {
     }
     progress.Clear();
     reader.Stop();
+    stream.Stop();
     session.Close();
     std::string violations = session.ViolationReport();
     if (!violations.empty())
         return Fail(kExitFailed, violations);
 
-    const bool stopped = done < clip.frames;
+    const bool stopped = done < clip.frames && !inputEnded;
     std::string wrote;
     if (request.video && done > 0) {
         if (!writer.Finish(&error))
@@ -288,14 +407,18 @@ int RunRender(const RenderRequest& request) {
                 zyth_media::FormatFrameSize(size) + " at " + shownRate(clip.rate) + " fps)";
     } else if (!request.video && request.images.IsSequence() && done > 0) {
         wrote = std::to_string(done) + " frames " + zyth_media::FormatFrameSize(size) + ": " +
-                request.images.PathFor(0) + " .. " + request.images.PathFor(done - 1);
+                request.images.PathFor(request.startNumber) + " .. " +
+                request.images.PathFor(request.startNumber + done - 1);
     } else if (!request.video && !stopped) {
         const std::string path = request.images.PathFor(0);
         if (!zyth_media::WriteImageFile(last, path, request.images.Format(), &error))
             return Fail(kExitFailed, error);
         wrote = path + " (" + zyth_media::FormatFrameSize(size) + ", frame " +
                 std::to_string(done - 1) + " at " +
-                hostkit::FormatNumber(static_cast<float>((done - 1) / clip.rate.value)) + " s)";
+                hostkit::FormatSeconds(recordedShow
+                                           ? request.recorded[static_cast<size_t>(done - 1)].seconds
+                                           : (done - 1) / clip.rate.value) +
+                " s)";
     }
     if (!request.contactSheet.empty() && done > 0) {
         if (!sheet.Write(request.contactSheet, &error))
@@ -306,7 +429,7 @@ int RunRender(const RenderRequest& request) {
         return Fail(kExitInterrupted, "interrupted after " + std::to_string(done) + " of " +
                                           std::to_string(clip.frames) + " frames; " +
                                           (wrote.empty() ? "nothing written" : "wrote " + wrote));
-    std::cout << "wrote " << wrote << "\n";
+    report << "wrote " << wrote << "\n";
     return kExitOk;
 }
 

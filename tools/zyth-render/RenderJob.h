@@ -5,7 +5,9 @@
 #include "HostProfile.h"
 #include "HostSession.h"
 #include "HostTextures.h"
+#include "LookFile.h"
 #include "OutputPattern.h"
+#include "Overwrite.h"
 #include "Video.h"
 
 #include <optional>
@@ -20,10 +22,18 @@ const int kMaxFrames = 100000;
 // Frames per second of stills and the dancer when --fps does not say.
 const double kDefaultFps = 60;
 
+// Frames per second of a stream on standard input when --fps does not say, as ffmpeg
+// assumes for a stream without a rate.
+const double kPipeFps = 25;
+
 struct RenderRequest {
     std::string modulePath;
     std::string input;                // an image or video file, a sequence, or kSyntheticDancer
     zyth_media::OutputPattern images; // where the frames go, unless `video`
+    int startNumber = 1;              // of the first file of a sequence
+    zyth_media::Overwrite overwrite = zyth_media::Overwrite::Ask;
+    double startSeconds = 0; // where a video input starts
+    bool loop = false;       // a video input plays again from `startSeconds` when it ends
     std::optional<zyth_media::VideoFormat> video; // then into this file
     std::string videoPath;
     std::optional<zyth_media::FrameSize> size; // default: the input's size, 640x360 for the dancer
@@ -32,8 +42,10 @@ struct RenderRequest {
     std::optional<double> keysEnd; // the last key of a keys file: the default length ends there
     std::optional<double> fps;     // default: the video's rate, else kDefaultFps
     double bpm = 120;
-    std::vector<std::string> assignments;                                 // NAME=VALUE
-    std::vector<std::string> keys;                                        // T:NAME=VALUE
+    std::vector<std::string> assignments; // NAME=VALUE
+    std::vector<std::string> keys;        // T:NAME=VALUE
+    // A recorded show's frames: when there are any, they are the render's frames.
+    std::vector<hostkit::RecordedFrame> recorded;
     std::string contactSheet;                                             // a .png, or empty
     const hostkit::HostProfile* profile = &hostkit::DefaultHostProfile(); // how the host calls
 };

@@ -3,10 +3,12 @@
 #include "Bench.h"
 #include "Errors.h"
 #include "FrameSize.h"
+#include "HelpFormatter.h"
 #include "HostProfile.h"
 #include "LookFile.h"
 #include "ModulePath.h"
 #include "OutputPattern.h"
+#include "Overwrite.h"
 #include "PackageVersion.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
@@ -29,35 +31,38 @@ const char kUsage[] =
     "\nUsage:\n"
     "  zyth-render --info [--module PATH]\n"
     "  zyth-render --version\n"
-    "  zyth-render --in SRC --out OUT [--size WxH] [--frames N | --duration S] [--fps F]\n"
-    "              [--bpm B] [--look FILE] [--set NAME=VALUE ...] [--key T:NAME=VALUE ...]\n"
-    "              [--keys FILE] [--contact-sheet FILE.png] [--host-profile NAME]\n"
-    "              [--module PATH]\n"
-    "  zyth-render --bench [--in SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
+    "  zyth-render -i SRC -o OUT [-y | -n] [--size WxH] [--frames N | --duration S]\n"
+    "              [--fps F] [--ss T] [--loop] [--start-number N] [--bpm B] [--look FILE]\n"
+    "              [--set NAME=VALUE ...] [--key T:NAME=VALUE ...] [--keys FILE]\n"
+    "              [--contact-sheet FILE.png] [--host-profile NAME] [--module PATH]\n"
+    "  zyth-render --bench [-i SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
     "              [--module PATH]\n";
-
-class Formatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App*, std::string) const override { return kUsage; }
-};
 
 const char kFooter[] =
     "Input: a PNG or JPEG file (8-bit; an RGBA PNG keeps its alpha); any video or image\n"
     "  sequence ffmpeg reads (in%04d.png), with alpha where the codec carries it (ProRes 4444,\n"
     "  QuickTime Animation, VP9 with alpha, PNG); or synthetic:dancer, a shaded figure dancing\n"
-    "  over full transparency, made for every frame at the render size. A picture of another\n"
-    "  size than --size is handed to the module as it is.\n"
+    "  over full transparency, made for every frame at the render size. -i - reads a stream\n"
+    "  ffmpeg reads from standard input (yuv4mpegpipe, or NUT, which keeps alpha with raw\n"
+    "  RGBA) to its end, at --fps (default 25), as its rate is not read ahead. A picture of\n"
+    "  another size than --size is handed to the module as it is. --ss T starts a video at T\n"
+    "  seconds; --loop plays it again from its start when it ends, as zyth-live does.\n"
     "Output: .png, .jpg or .jpeg. Without a pattern only the last frame is written; with a\n"
     "  frame-number pattern (%d, %Nd or %0Nd; %% for a percent sign) every frame is:\n"
-    "  f%04d.png gives f0000.png, f0001.png, ... Or a video through ffmpeg: .mp4 (H.264,\n"
+    "  f%04d.png gives f0001.png, f0002.png, ... (from --start-number N, default 1, as\n"
+    "  ffmpeg numbers them). Or a video through ffmpeg: .mp4 (H.264,\n"
     "  yuv420p, for sharing; odd sides are padded to even), .mov (ProRes 4444 with alpha) or\n"
     "  .webm (VP9 with alpha). A video is written under a temporary name and renamed when\n"
-    "  complete.\n"
+    "  complete. -o - writes a NUT stream of raw RGBA frames with their alpha to standard\n"
+    "  output (for ffplay - or ffmpeg -i -), and every message goes to standard error.\n"
+    "  An existing output is replaced with -y, never with -n; without either a\n"
+    "  terminal is asked, and a run without one stops with nothing written.\n"
     "Alpha: pictures are premultiplied on upload and un-premultiplied on write (rgb / alpha,\n"
     "  rounded; rgb 0 where alpha is 0). JPEG drops alpha; .mp4 shows the picture over black.\n"
     "Length and clock: frame rate, size and length follow a video input unless --fps, --size,\n"
     "  --frames or --duration say otherwise (--fps resamples it; a clip longer than its input\n"
-    "  holds the last frame); stills and the dancer render 1 frame at 60 fps by default.\n"
+    "  holds the last frame, or loops with --loop); stills and the dancer render 1 frame at 60 fps "
+    "by default.\n"
     "  Frame i is rendered at host time i / F seconds with tempo B and bar phase\n"
     "  fract(t * B / 240) (four beats a bar). FX_DEMO_CLOCK is set, so the module's clock\n"
     "  follows that time rather than the wall clock.\n"
@@ -69,7 +74,10 @@ const char kFooter[] =
     "  --look FILE sets the NAME=VALUE lines of a look file (as zyth-live saves them) before\n"
     "  any --set. --keys FILE adds the T:NAME=VALUE lines of a keys file (as zyth-live\n"
     "  records a performance); without --frames or --duration the render then lasts until\n"
-    "  its last key.\n"
+    "  its last key. A keys file zyth-live recorded renders the show frame for frame: every\n"
+    "  frame at its recorded clock and beat, on the input's picture it showed then (the same\n"
+    "  input, looped as it was played), at the recorded size unless --size says; with --fps\n"
+    "  its keys are rendered at that rate instead.\n"
     "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
     "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
     "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
@@ -83,17 +91,19 @@ const char kFooterEnd[] =
     "  glFinish; the medians and their ratio are printed, with the render scale the module\n"
     "  picks and its GPU time per pass group from its timer queries (FX_PASS_TIMES is set\n"
     "  for this; the module renders at least 60 frames so that they cover 30 frames after\n"
-    "  the warm-up). It only measures.\n"
-    "Exit status: 0 done; 1 the module or the render failed; 2 bad arguments or input, and\n"
-    "  nothing was written; 130 interrupted.\n\n"
+    "  the warm-up). It only measures.\n";
+
+const char kExamples[] =
+    "; 130 interrupted.\n\n"
     "Examples:\n"
     "  zyth-render --info\n"
-    "  zyth-render --in synthetic:dancer --out dancer.png\n"
-    "  zyth-render --in photo.jpg --out negative.png --set Palette=Fire --set Glow=0.9\n"
-    "  zyth-render --in dance.mov --out preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
-    "  zyth-render --in synthetic:dancer --out clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
+    "  zyth-render -i synthetic:dancer -o dancer.png\n"
+    "  zyth-render -i photo.jpg -o negative.png --set Palette=Fire --set Glow=0.9\n"
+    "  zyth-render -i dance.mov -o preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
+    "  zyth-render -i synthetic:dancer -o clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
     "      --key 0:Palette=Fire --key 2:Palette=Mono --contact-sheet sheet.png\n"
-    "  zyth-render --in synthetic:dancer --out two.png --host-profile two-windows\n"
+    "  zyth-render -i loop.mov --loop --keys show.keys -o show.mov -y\n"
+    "  zyth-render -i synthetic:dancer -o two.png --host-profile two-windows\n"
     "  zyth-render --bench --size 1920x1080 --set Debris=0";
 
 // The footer's list of host profiles, each name over its indented summary.
@@ -125,8 +135,8 @@ bool withinRate(double value) {
 
 int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-render");
-    app.formatter(std::make_shared<Formatter>());
-    app.footer(kFooter + profilesHelp() + kFooterEnd);
+    app.formatter(std::make_shared<hostkit::HelpFormatter>(kUsage));
+    app.footer(kFooter + profilesHelp() + kFooterEnd + hostkit::kExitStatusHelp + kExamples);
     app.set_version_flag("--version", std::string("zyth-render ") + kPackageVersion,
                          "Print the package version and exit");
     bool info = false, bench = false;
@@ -140,18 +150,17 @@ int main(int argc, char** argv) {
                  "List the module's identity, the GL renderer it runs on and its parameters");
     CLI::Option* benchFlag =
         app.add_flag("--bench", bench, "Time the module against a plain copy pass");
-    app.add_option("--module", modulePath, "The FFGL module to load")
-        ->type_name("PATH")
-        ->capture_default_str();
+    app.add_option("--module", modulePath, "The FFGL module to load (default: " + modulePath + ")")
+        ->type_name("PATH");
     CLI::Option* inOption =
-        app.add_option("--in", input,
-                       "Image, video or image sequence, or synthetic:dancer (the --bench "
-                       "default)")
+        app.add_option("-i,--in", input,
+                       "Image, video or image sequence, synthetic:dancer (the --bench default), or "
+                       "- for standard input")
             ->type_name("SRC");
-    CLI::Option* outOption =
-        app.add_option("--out", output,
-                       "PNG/JPEG file, a %d pattern for every frame, or .mp4, .mov or .webm")
-            ->type_name("OUT");
+    CLI::Option* outOption = app.add_option("-o,--out", output,
+                                            "PNG/JPEG file, a %d pattern for every frame, .mp4, "
+                                            ".mov or .webm, or - (a NUT stream)")
+                                 ->type_name("OUT");
     CLI::Option* sizeOption =
         app.add_option("--size", size,
                        "Render size (default: the input's; the dancer's 640x360, or 1280x720 "
@@ -163,15 +172,30 @@ int main(int argc, char** argv) {
                        "timed, default 60)")
             ->type_name("N");
     CLI::Option* durationOption =
-        app.add_option("--duration", duration, "Seconds to render, instead of --frames")
+        app.add_option("--duration", duration, "Seconds to render, instead of --frames (not both)")
             ->type_name("S")
             ->excludes(framesOption);
     CLI::Option* fpsOption =
         app.add_option("--fps", fps, "Frames per second (default: the video's rate, else 60)")
             ->type_name("F");
-    CLI::Option* bpmOption = app.add_option("--bpm", request.bpm, "Tempo sent as beat info")
-                                 ->type_name("B")
-                                 ->capture_default_str();
+    CLI::Option* bpmOption =
+        app.add_option("--bpm", request.bpm, "Tempo sent as beat info (default 120)")
+            ->type_name("B");
+    bool overwrite = false, neverOverwrite = false;
+    CLI::Option* yesFlag = app.add_flag("-y", overwrite, "Overwrite existing output files");
+    CLI::Option* noFlag =
+        app.add_flag("-n", neverOverwrite, "Never overwrite existing output files; stop instead")
+            ->excludes(yesFlag);
+    CLI::Option* ssOption =
+        app.add_option("--ss", request.startSeconds,
+                       "Start a video input at T seconds (as ffmpeg's -ss before -i)")
+            ->type_name("T");
+    CLI::Option* loopFlag = app.add_flag("--loop", request.loop,
+                                         "Play a video input again from its start when it ends");
+    CLI::Option* startOption =
+        app.add_option("--start-number", request.startNumber,
+                       "The number of the first file an -o %d pattern writes (default 1)")
+            ->type_name("N");
     CLI::Option* setOption =
         app.add_option("--set", request.assignments, "Set a parameter; repeat for more")
             ->type_name("NAME=VALUE")
@@ -200,10 +224,11 @@ int main(int argc, char** argv) {
             ->type_name("NAME");
     const std::vector<CLI::Option*> renderOptions = {
         benchFlag, inOption,  outOption, sizeOption,  framesOption,  durationOption, fpsOption,
-        bpmOption, setOption, keyOption, sheetOption, profileOption, lookOption,     keysOption};
-    const std::vector<CLI::Option*> notForBench = {outOption,     durationOption, fpsOption,
-                                                   bpmOption,     keyOption,      sheetOption,
-                                                   profileOption, keysOption};
+        bpmOption, setOption, keyOption, sheetOption, profileOption, lookOption,     keysOption,
+        yesFlag,   noFlag,    ssOption,  loopFlag,    startOption};
+    const std::vector<CLI::Option*> notForBench = {
+        outOption,  durationOption, fpsOption, bpmOption, keyOption, sheetOption, profileOption,
+        keysOption, yesFlag,        noFlag,    ssOption,  loopFlag,  startOption};
 
     try {
         app.parse(argc, argv);
@@ -225,11 +250,25 @@ int main(int argc, char** argv) {
     }
     if (!keysOption->empty()) {
         std::string text;
-        double lastKey = 0;
+        hostkit::Performance performance;
         if (!hostkit::ReadTextFile(keysPath, &text, &error) ||
-            !hostkit::ParseKeys(text, &request.keys, &lastKey, &error))
+            !hostkit::ParsePerformance(text, &performance, &error))
             return Fail(kExitUsage, "bad --keys: " + error);
-        request.keysEnd = lastKey;
+        request.keys.insert(request.keys.end(), performance.keys.begin(), performance.keys.end());
+        request.keysEnd = performance.lastSeconds;
+        // --fps asks for the keys at a rate of its own rather than the show's frames.
+        if (fpsOption->empty())
+            request.recorded = performance.frames;
+        if (!request.recorded.empty()) {
+            for (const CLI::Option* option : {framesOption, durationOption, ssOption, loopFlag})
+                if (option->count() > 0)
+                    return Fail(kExitUsage, "--keys " + keysPath +
+                                                " holds a recorded show, which sets the frames and "
+                                                "the input's place; it takes no " +
+                                                option->get_name());
+            if (performance.width > 0 && sizeOption->empty())
+                size = std::to_string(performance.width) + "x" + std::to_string(performance.height);
+        }
     }
     if (info) {
         for (const CLI::Option* option : renderOptions)
@@ -258,8 +297,15 @@ int main(int argc, char** argv) {
         return RunBench(benchRequest);
     }
     if (inOption->empty() || outOption->empty())
-        return Fail(kExitUsage, "give --info, --bench, or --in SRC and --out OUT; see --help");
-    if (!sizeOption->empty()) {
+        return Fail(kExitUsage, "give --info, --bench, or -i SRC and -o OUT; see --help");
+    request.overwrite = overwrite        ? zyth_media::Overwrite::Always
+                        : neverOverwrite ? zyth_media::Overwrite::Never
+                                         : zyth_media::Overwrite::Ask;
+    if (!std::isfinite(request.startSeconds) || request.startSeconds < 0)
+        return Fail(kExitUsage, "--ss takes seconds from 0");
+    if (request.startNumber < 0)
+        return Fail(kExitUsage, "--start-number takes a number from 0");
+    if (!size.empty()) {
         request.size = zyth_media::ParseFrameSize(size, &error);
         if (!request.size)
             return Fail(kExitUsage, error);

@@ -51,7 +51,7 @@ std::optional<std::vector<KeyTrack>> ResolveKeys(const std::vector<std::string>&
             return std::nullopt;
         if (*at < 0 || *at > clipSeconds + kTimeTolerance) {
             *error = "--key \"" + text + "\" is outside the clip, which runs 0 .. " +
-                     FormatNumber(static_cast<float>(clipSeconds)) + " s";
+                     FormatSeconds(clipSeconds) + " s";
             return std::nullopt;
         }
         const ParamInfo& param = params[key->index];

@@ -1,6 +1,7 @@
 #include "InfoTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,17 @@ std::string FormatNumber(float value) {
             break;
     }
     return text;
+}
+
+std::string FormatSeconds(double seconds) {
+    char text[48];
+    // The small lift keeps 0.3, which is 0.29999... in binary, from showing as 0.299.
+    std::snprintf(text, sizeof text, "%.3f", std::floor(seconds * 1000 + 1e-6) / 1000);
+    std::string shown = text;
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.')
+        shown.pop_back();
+    return shown;
 }
 
 std::string DescribeValue(const ParamInfo& param, float value) {

@@ -19,6 +19,10 @@ struct ModuleIdentity {
 // Shortest form that reads back as the same float: 0.92, not 0.920000017.
 std::string FormatNumber(float value);
 
+// Seconds to the millisecond, rounded down so that a time shown as inside a span is: 0.016
+// for 1/60, 0.3 for 0.3, 2 for 2.
+std::string FormatSeconds(double seconds);
+
 // An option's label (its index when none matches), else the number.
 std::string DescribeValue(const ParamInfo& param, float value);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,21 +55,89 @@ std::string FormatLook(const std::vector<ParamInfo>& params, const std::vector<f
 
 bool ParseKeys(const std::string& text, std::vector<std::string>* keys, double* lastSeconds,
                std::string* error) {
-    const std::string flag = "--key";
+    Performance performance;
+    if (!ParsePerformance(text, &performance, error))
+        return false;
+    keys->insert(keys->end(), performance.keys.begin(), performance.keys.end());
     *lastSeconds = 0;
+    for (const std::string& key : performance.keys)
+        *lastSeconds = std::max(*lastSeconds, std::strtod(key.c_str(), nullptr));
+    return true;
+}
+
+bool ParsePerformance(const std::string& text, Performance* performance, std::string* error) {
     for (auto [number, line] : contentLines(text)) {
-        if (line.compare(0, flag.size(), flag) == 0)
+        const std::string bad = "line " + std::to_string(number) + " \"" + line + "\"";
+        std::istringstream words(line);
+        std::string flag;
+        words >> flag;
+        if (flag == "--size") {
+            std::string size;
+            char x = 0, rest = 0;
+            words >> size;
+            std::istringstream sides(size);
+            if (!(sides >> performance->width >> x >> performance->height) || x != 'x' ||
+                sides >> rest || performance->width < 1 || performance->height < 1) {
+                *error = bad + " is not --size WxH";
+                return false;
+            }
+            continue;
+        }
+        if (flag == "--frame" || flag == "--tempo" || flag == "--tap" || flag == "--pause" ||
+            flag == "--play") {
+            double seconds = 0;
+            if (!(words >> seconds) || !std::isfinite(seconds)) {
+                *error = bad + " has no time in seconds after " + flag;
+                return false;
+            }
+            performance->lastSeconds = std::max(performance->lastSeconds, seconds);
+            if (flag != "--frame")
+                continue;
+            RecordedFrame frame;
+            frame.seconds = seconds;
+            bool known = true;
+            int fields = 0;
+            for (std::string field; words >> field;) {
+                const size_t equals = field.find('=');
+                const std::string name = field.substr(0, equals);
+                char* end = nullptr;
+                const double value =
+                    equals == std::string::npos ? 0 : std::strtod(field.c_str() + equals + 1, &end);
+                if (!end || *end != '\0' || !std::isfinite(value)) {
+                    known = false;
+                    break;
+                }
+                if (name == "host")
+                    frame.hostSeconds = value;
+                else if (name == "input")
+                    frame.inputSeconds = value;
+                else if (name == "bpm")
+                    frame.bpm = static_cast<float>(value);
+                else if (name == "phase")
+                    frame.barPhase = static_cast<float>(value);
+                else
+                    known = false;
+                ++fields;
+            }
+            if (!known || fields != 4) {
+                *error = bad + " is not --frame T host=H input=P bpm=B phase=F";
+                return false;
+            }
+            performance->frames.push_back(frame);
+            continue;
+        }
+        if (flag == "--key")
             line = trimmed(line.substr(flag.size()));
         const size_t colon = line.find(':');
         const std::string time = line.substr(0, colon);
         char* end = nullptr;
         const double seconds = std::strtod(time.c_str(), &end);
         if (colon == std::string::npos || time.empty() || *end != '\0') {
-            *error = "line " + std::to_string(number) + " \"" + line + "\" is not T:NAME=VALUE";
+            *error = bad + " is not T:NAME=VALUE";
             return false;
         }
-        *lastSeconds = std::max(*lastSeconds, seconds);
-        keys->push_back(line);
+        performance->lastSeconds = std::max(performance->lastSeconds, seconds);
+        performance->keys.push_back(line);
     }
     return true;
 }

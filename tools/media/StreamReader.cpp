@@ -6,28 +6,33 @@
 #include <csignal>
 #include <sstream>
 
-namespace zyth_live {
+namespace zyth_media {
 
 namespace {
 // A PAM header is a few short lines; anything longer is not one.
 const size_t kMaxHeader = 512;
 } // namespace
 
-bool StreamReader::Start(const std::vector<std::string>& input, std::string* error) {
-    const std::string ffmpegPath = zyth_media::FindProgram("ffmpeg");
+bool StreamReader::Start(const std::vector<std::string>& input, bool ourInput, std::string* error) {
+    const std::string ffmpegPath = FindProgram("ffmpeg");
     if (ffmpegPath.empty()) {
-        *error = zyth_media::FfmpegMissing("ffmpeg");
+        *error = FfmpegMissing("ffmpeg");
         return false;
     }
-    std::vector<std::string> argv = {ffmpegPath, "-hide_banner", "-loglevel", "error", "-nostdin"};
+    std::vector<std::string> argv = {ffmpegPath, "-hide_banner", "-loglevel", "error"};
+    // Without it ffmpeg takes keys from its standard input; with our input that is the stream.
+    if (!ourInput)
+        argv.push_back("-nostdin");
     argv.insert(argv.end(), input.begin(), input.end());
     argv.insert(argv.end(),
                 {"-map", "0:v:0", "-f", "image2pipe", "-c:v", "pam", "-pix_fmt", "rgba", "pipe:1"});
     std::lock_guard<std::mutex> lock(control);
-    return ffmpeg.Start(argv, zyth_media::Subprocess::Pipe::Output, error);
+    if (ourInput)
+        ffmpeg.ShareOurStream();
+    return ffmpeg.Start(argv, Subprocess::Pipe::Output, error);
 }
 
-bool StreamReader::ReadHeader(zyth_media::FrameSize* frame) {
+bool StreamReader::ReadHeader(FrameSize* frame) {
     std::string header;
     uint8_t c = 0;
     while (header.size() < kMaxHeader && ffmpeg.Read(&c, 1)) {
@@ -54,7 +59,7 @@ bool StreamReader::ReadHeader(zyth_media::FrameSize* frame) {
             lines >> key;
     }
     if (magic != "P7" || key != "ENDHDR" || depth != 4 || maxval != 255 || width < 1 ||
-        height < 1 || width > zyth_media::kMaxSide || height > zyth_media::kMaxSide) {
+        height < 1 || width > kMaxSide || height > kMaxSide) {
         problem = "ffmpeg sent something other than an RGBA picture";
         return false;
     }
@@ -63,20 +68,20 @@ bool StreamReader::ReadHeader(zyth_media::FrameSize* frame) {
 }
 
 bool StreamReader::Next(hostkit::Image* picture) {
-    zyth_media::FrameSize frame;
+    FrameSize frame;
     if (!ReadHeader(&frame))
         return false;
     if (size.width == 0)
         size = frame;
     if (frame.width != size.width || frame.height != size.height) {
-        problem = "the picture size changed from " + zyth_media::FormatFrameSize(size) + " to " +
-                  zyth_media::FormatFrameSize(frame);
+        problem = "the picture size changed from " + FormatFrameSize(size) + " to " +
+                  FormatFrameSize(frame);
         return false;
     }
     buffer.resize(static_cast<size_t>(size.width) * size.height * 4);
     if (!ffmpeg.Read(buffer.data(), buffer.size()))
         return false;
-    *picture = zyth_media::FromFileRows(size.width, size.height, buffer.data());
+    *picture = FromFileRows(size.width, size.height, buffer.data());
     return true;
 }
 
@@ -96,7 +101,7 @@ void StreamReader::Stop() {
 std::string StreamReader::Error() {
     if (!problem.empty())
         return problem;
-    return zyth_media::FfmpegMessage(ffmpeg.ErrorLine());
+    return FfmpegMessage(ffmpeg.ErrorLine());
 }
 
-} // namespace zyth_live
+} // namespace zyth_media

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace zyth_live {
+namespace zyth_media {
 
 class StreamReader {
 public:
-    // `input` is ffmpeg's input options, "-i" and its argument included.
-    bool Start(const std::vector<std::string>& input, std::string* error);
+    // `input` is ffmpeg's input options, "-i" and its argument included; with `ourInput`
+    // ffmpeg reads our standard input ("-i pipe:0").
+    bool Start(const std::vector<std::string>& input, bool ourInput, std::string* error);
     // The next picture, premultiplied, bottom row first; false when the stream ended, was
     // interrupted, or sent something else than a picture of the first one's size.
     bool Next(hostkit::Image* picture);
@@ -28,13 +29,13 @@ public:
     std::string Error();
 
 private:
-    bool ReadHeader(zyth_media::FrameSize* frame);
+    bool ReadHeader(FrameSize* frame);
 
     std::mutex control; // the child's id, between Interrupt and Start or Stop
-    zyth_media::Subprocess ffmpeg;
-    zyth_media::FrameSize size;
+    Subprocess ffmpeg;
+    FrameSize size;
     std::vector<uint8_t> buffer;
     std::string problem;
 };
 
-} // namespace zyth_live
+} // namespace zyth_media
