@@ -374,29 +374,31 @@ TEST_F(LiveFixture, RemoteControlTroublesAreToldNotFatal) {
     if (!std::filesystem::exists("/dev/snd/seq")) {
         EXPECT_NE(printed.find("MIDI: no MIDI device"), std::string::npos) << printed;
         EXPECT_EQ(errorLine, "");
+    }
+}
 
-        // zyth-live's command line reads as zyth-render's: a missing input or bad usage exits 2
-        // with one line, and an existing --record file is kept unless -y says otherwise.
-        TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
-            const std::filesystem::path keys = dir / "kept.keys";
-            writeFile(keys, "--key 0:Glow=1\n");
-            const struct {
-                std::vector<std::string> arguments;
-                const char* mention;
-            } cases[] = {
-                {{"-i", (dir / "none.mov").string()}, "none.mov"},
-                {{"-i", (dir / "none.png").string()}, "none.png"},
-                {{"--record", keys.string()}, "give -y"},
-                {{"--record", keys.string(), "-n"}, "not overwritten (-n)"},
-                {{"--record", keys.string(), "-y", "-n"}, "-n"},
-                {{"--ss", "-1"}, "--ss"},
-                {{"--no-such-option"}, "--no-such-option"},
-            };
-            for (const auto& c : cases) {
-                SCOPED_TRACE(c.arguments[0] + " " + c.mention);
-                std::string line;
-                EXPECT_EQ(RunToExit(c.arguments, 30, &line), zyth_live::kExitUsage);
-                EXPECT_NE(line.find(c.mention), std::string::npos) << line;
-                EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
-            }
-        }
+// zyth-live's command line reads as zyth-render's: a missing input or bad usage exits 2 with
+// one line, and an existing --record file is kept unless -y says otherwise.
+TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
+    const std::filesystem::path keys = dir / "kept.keys";
+    writeFile(keys, "--key 0:Glow=1\n");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* mention;
+    } cases[] = {
+        {{"-i", (dir / "none.mov").string()}, "none.mov"},
+        {{"-i", (dir / "none.png").string()}, "none.png"},
+        {{"--record", keys.string()}, "give -y"},
+        {{"--record", keys.string(), "-n"}, "not overwritten (-n)"},
+        {{"--record", keys.string(), "-y", "-n"}, "-n"},
+        {{"--ss", "-1"}, "--ss"},
+        {{"--no-such-option"}, "--no-such-option"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.mention);
+        std::string line;
+        EXPECT_EQ(RunToExit(c.arguments, 30, &line), zyth_live::kExitUsage);
+        EXPECT_NE(line.find(c.mention), std::string::npos) << line;
+        EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
+    }
+}
