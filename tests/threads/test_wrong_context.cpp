@@ -8,6 +8,7 @@
 #include "ModuleMapping.h"
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
+#include "support/StructuredPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,8 @@ namespace {
 
 constexpr int kWidth = 64, kHeight = 36;
 
-// A picture with structure everywhere, so that a damaged pass shows in the output.
 hostkit::Image Pattern() {
-    hostkit::Image image;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 4);
-            p[1] = static_cast<uint8_t>(y * 7);
-            p[2] = static_cast<uint8_t>((x ^ y) * 8);
-            p[3] = 255;
-        }
-    return image;
+    return testing_support::StructuredPattern(kWidth, kHeight);
 }
 
 // What one context holds for the host: an input picture and an output to draw into.
