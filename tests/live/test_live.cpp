@@ -6,6 +6,7 @@
 #include "LookFile.h"
 #include "Subprocess.h"
 #include "SyntheticDancer.h"
+#include "Video.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -190,6 +191,40 @@ TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
     const hostkit::Image shown =
         Crop(ReadPng(shot), kOutputX, kOutputY, kOutputWidth, kOutputHeight);
     EXPECT_LE(MaxDifference(shown, OverChecks(rendered)), 1);
+}
+
+// A show that went back in its clip is played back by reading from half a frame before the
+// frame it had; counted on from there, each following frame must be the clip's own, none twice.
+TEST_F(LiveFixture, AClipReadFromASeekHoldsEachFrameOnce) {
+    const std::filesystem::path clip = dir / "count.mkv";
+    zyth_media::Subprocess ffmpeg;
+    std::string error;
+    ASSERT_TRUE(ffmpeg.Start({zyth_media::FindProgram("ffmpeg"), "-hide_banner", "-loglevel",
+                              "error", "-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=1",
+                              "-c:v", "ffv1", clip.string()},
+                             zyth_media::Subprocess::Pipe::Input, &error))
+        << error;
+    ASSERT_EQ(ffmpeg.Wait(), 0) << ffmpeg.ErrorLine();
+    zyth_media::VideoInfo info;
+    ASSERT_TRUE(zyth_media::ProbeVideo(clip.string(), std::nullopt, &info, &error)) << error;
+    std::vector<hostkit::Image> frames;
+    zyth_media::VideoReader reader;
+    ASSERT_TRUE(reader.Start(clip.string(), info, std::nullopt, 0, &error)) << error;
+    for (hostkit::Image frame; reader.Next(&frame);)
+        frames.push_back(frame);
+    reader.Stop();
+    ASSERT_EQ(frames.size(), 30u);
+    for (const int first : {1, 2, 7}) {
+        ASSERT_TRUE(reader.Start(clip.string(), info, std::nullopt, (first - 0.5) / 30, &error))
+            << error;
+        for (int n = first; n < first + 6; ++n) {
+            hostkit::Image frame;
+            ASSERT_TRUE(reader.Next(&frame)) << "frame " << n;
+            EXPECT_EQ(frame.rgba, frames[static_cast<size_t>(n)].rgba)
+                << "read from " << first << ", frame " << n;
+        }
+        reader.Stop();
+    }
 }
 
 // Packets that are malformed, of the wrong types, out of range, not numbers, for unknown

@@ -196,6 +196,10 @@ bool VideoReader::Start(const std::string& path, const VideoInfo& info, std::opt
     argv.insert(argv.end(), {"-i", fileUrl(input), "-map", "0:v:0"});
     if (fps && !isSequence(input))
         argv.insert(argv.end(), {"-vf", "fps=" + RateFromNumber(*fps).text});
+    // A seek shifts the times off the frame grid; made constant-rate again, a frame would be
+    // doubled or dropped, and the frames counted from the seek would fall one off.
+    else if (startSeconds > 0)
+        argv.insert(argv.end(), {"-vsync", "passthrough"});
     argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
     size = info.size;
     buffer.resize(static_cast<size_t>(size.width) * size.height * 4);
