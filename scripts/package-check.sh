@@ -135,7 +135,7 @@ for package in "$unpacked/$windows" "$unpacked/$linux"; do
   contains "$package/README.txt" "guide.html"
   # The guide: one page, every picture of docs/guide.md inside it, no link to a file beside it.
   contains "$package/guide.html" "Zyth Negalume user guide"
-  pictures=$(grep -c '](gallery/' docs/guide.md)
+  pictures=$(grep -o '!\[[^]]*\]([^)]*)' docs/guide.md | wc -l)
   [ "$(grep -o 'src="data:image/png;base64,' "$package/guide.html" | wc -l)" -eq "$pictures" ] ||
     fail "$package/guide.html does not hold the guide's $pictures pictures"
   ! grep -qE 'src="[^d]|href="[^#h]' "$package/guide.html" ||
