@@ -1,6 +1,7 @@
 #include "sdk/ffglex/GLContextIdentity.h"
 
 #include "platform/Platform.h"
+#include "sdk/GLLoader.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/GL.h"
 
@@ -86,7 +87,10 @@ std::vector<KnownContext>::iterator FindHandle(void* handle) {
 
 GLContextId CurrentGLContextId() {
     void* handle = platform::currentGLContext();
-    if (!handle)
+    // The marker is made and read through the loaded entry points, which a statically linked
+    // loader (the Windows DLL) has only once it has run; a call may come before the first
+    // instantiation.
+    if (!handle || !ffgl::LoadGLEntryPointsOnce())
         return 0;
     KnownContext seen{};
     bool found = false;
