@@ -25,9 +25,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -768,6 +771,18 @@ void HostileRun::LaterCode() {
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+bool ModuleMapped(const std::string& path) {
+    std::error_code failed;
+    const std::string name = std::filesystem::canonical(path, failed).string();
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (!failed && line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+#endif
+
 int main(int argc, char** argv) {
     CLI::App app{"A hostile FFGL host: randomised plugMain sequences with checks after each call"};
     std::string modulePath;
@@ -834,5 +849,13 @@ int main(int argc, char** argv) {
                     calls);
         std::fflush(stdout);
     }
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer stops a process that exits while the module's writer thread, which holds
+    // the module until it has been idle a while, unloads the EGL driver under it.
+    loaded.reset();
+    first.reset();
+    for (int wait = 0; wait < 150 && ModuleMapped(modulePath); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#endif
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "Host.h"
 #include "HostTextures.h"
 #include "Module.h"
+#include "ModuleMapping.h"
 #include "support/ModuleFixture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -188,6 +189,11 @@ TEST(ThreadChurn, TwoContextsOnTwoThreadsNeverRefuseALiveCall) {
             ADD_FAILURE() << "window " << w << ": " << text;
     }
     EXPECT_EQ(most.load(), 2) << "the two windows' calls never overlapped";
+    // The log's writer holds the module until it has been idle a while; the test ends once it
+    // has let go, so that the process never exits under it (ThreadSanitizer keeps the file
+    // mapped, so there the wait runs to its end).
+    module.reset();
+    testing_support::WaitUntilUnmapped(testing_support::ShippedModulePath());
 }
 
 } // namespace
