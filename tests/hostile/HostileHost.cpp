@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "HostTextures.h"
 #include "Module.h"
+#include "ModuleMapped.h"
 #include "SyntheticDancer.h"
 
 #include <CLI/CLI.hpp>
@@ -771,18 +772,6 @@ void HostileRun::LaterCode() {
 
 } // namespace
 
-#if defined(__SANITIZE_THREAD__)
-bool ModuleMapped(const std::string& path) {
-    std::error_code failed;
-    const std::string name = std::filesystem::canonical(path, failed).string();
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (!failed && line.find(name) != std::string::npos)
-            return true;
-    return false;
-}
-#endif
-
 int main(int argc, char** argv) {
     CLI::App app{"A hostile FFGL host: randomised plugMain sequences with checks after each call"};
     std::string modulePath;
@@ -854,7 +843,7 @@ int main(int argc, char** argv) {
     // the module until it has been idle a while, unloads the EGL driver under it.
     loaded.reset();
     first.reset();
-    for (int wait = 0; wait < 150 && ModuleMapped(modulePath); ++wait)
+    for (int wait = 0; wait < 150 && testing_support::Mapped(modulePath); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 #endif
     return 0;

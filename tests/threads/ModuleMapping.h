@@ -1,6 +1,7 @@
 #pragma once
 // Whether a module file is mapped into this process. A module unloaded by the host stays
 // mapped while its writer thread still runs; tests that need a fresh load wait for it to go.
+#include "ModuleMapped.h"
 #include "sdk/ffglex/LineWriter.h"
 
 #include <chrono>
@@ -11,15 +12,6 @@
 #include <thread>
 
 namespace testing_support {
-
-inline bool Mapped(const std::string& path) {
-    const std::string name = std::filesystem::canonical(path).string();
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(name) != std::string::npos)
-            return true;
-    return false;
-}
 
 // True once the module is no longer mapped, waiting at most for a writer's linger and a margin.
 inline bool WaitUntilUnmapped(const std::string& path) {
