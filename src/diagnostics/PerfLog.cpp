@@ -39,6 +39,22 @@ SharedScan& sharedScan() {
     return *scan;
 }
 
+// The record is never destroyed, but what it holds on the heap goes with the module: a host
+// that loads and unloads the module again and again would otherwise lose the folder lists each
+// time. It is emptied, not destroyed, so a scan that still lands while the process exits finds
+// a valid record; without a runner or a probe the defaults serve.
+struct ReleaseScanMemoryAtUnload {
+    ~ReleaseScanMemoryAtUnload() {
+        SharedScan released;
+        std::lock_guard<std::mutex> guard(s_scanLock);
+        SharedScan& shared = sharedScan();
+        std::swap(released.result, shared.result);
+        std::swap(released.candidates, shared.candidates);
+        std::swap(released.runner, shared.runner);
+        std::swap(released.probe, shared.probe);
+    }
+} s_releaseScanMemoryAtUnload;
+
 bool probePath(const std::string& path) {
     std::function<bool(const std::string&)> probe;
     {

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -54,6 +58,11 @@ TEST(ModuleUnload, NoThreadOutlivesAModuleUnloadedWithoutDeinstantiation) {
     const size_t before = Threads().size();
 
     for (int cycle = 0; cycle < 3; ++cycle) {
+#if defined(__SANITIZE_ADDRESS__)
+        // This host never deinstantiates: the instances it makes are its own leak, not the
+        // module's.
+        __lsan::ScopedDisabler instancesLeakedByTheHost;
+#endif
         std::unique_ptr<hostkit::Module> module = hostkit::Module::Load(path, &error);
         ASSERT_TRUE(module) << error;
         auto host = std::make_unique<hostkit::Host>(*module);
