@@ -32,17 +32,16 @@ void BodyPhysics::Release() {
 
 bool BodyPhysics::CreateTargets(int width, int height) {
     if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
-          displacement.Create(width, height, GL_RG16F) &&
-          step[0].Create(spring.member[0], physics.member[0], &displacement) &&
-          step[1].Create(spring.member[1], physics.member[1], &displacement) &&
-          derivatives.Create(width, height, GL_RGBA32F) &&
-          neighbours.Create(width, height, GL_RGBA32F) &&
-          derivativesStep.Create(derivatives, neighbours) &&
+          pool::Acquire(displacement, width, height, GL_RG16F) &&
+          step[0].Create(spring.member[0], physics.member[0], displacement.Target()) &&
+          step[1].Create(spring.member[1], physics.member[1], displacement.Target()) &&
+          pool::Acquire(derivatives, width, height, GL_RGBA32F, 0) &&
+          pool::Acquire(neighbours, width, height, GL_RGBA32F, 1) &&
+          derivativesStep.Create(derivatives.Get(), neighbours.Get()) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RG16F))))
         return false;
     physics.Clear();
     spring.Clear();
-    displacement.Clear(0.f, 0.f, 0.f, 0.f);
     warm.Restart();
     return true;
 }
@@ -51,11 +50,11 @@ void BodyPhysics::ReleaseTargets() {
     step[0].Release();
     step[1].Release();
     derivativesStep.Release();
-    derivatives.Release();
-    neighbours.Release();
+    pool::Release(derivatives);
+    pool::Release(neighbours);
     physics.Release();
     spring.Release();
-    displacement.Release();
+    pool::Release(displacement);
     inertiaTarget.Release();
 }
 
@@ -73,8 +72,8 @@ void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField
              {{"fieldTex", maskField.texture},
               {"physTex", physics.Current().texture},
               {"physVTex", spring.Current().texture},
-              {"derivTex", derivatives.texture},
-              {"neighbourTex", neighbours.texture}},
+              {"derivTex", derivatives.Get().texture},
+              {"neighbourTex", neighbours.Get().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
                  p.Set("dt", frame.step);
@@ -89,7 +88,7 @@ void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField
         const float aspectYX = static_cast<float>(frame.host.height) /
                                static_cast<float>(frame.host.width > 1 ? frame.host.width : 1);
         DrawPass(frame.quad, inertiaTarget, inertiaProgram,
-                 {{"displacementTex", displacement.texture}},
+                 {{"displacementTex", displacement.Get().texture}},
                  [&](ffglex::FFGLShader& p) { p.Set("aspectYX", aspectYX); });
     }
 }

@@ -6,6 +6,7 @@
 #include "gpu/DualTarget.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
+#include "gpu/SharedTargetPool.h"
 #include "gpu/WarmUp.h"
 
 namespace fx {
@@ -28,7 +29,7 @@ public:
     const ffglex::FFGLFBO& Field() const { return physics.Current(); }
     // The same spring displacement alone (rg), the same 16-bit values: the main pass filters it
     // nine times per pixel, and two channels filter at a lower cost than four.
-    const ffglex::FFGLFBO& DisplacementField() const { return displacement; }
+    const ffglex::FFGLFBO& DisplacementField() const { return displacement.Get(); }
     // Spring velocity (rg) and the tracking signal's inputs of the frame that wrote it (ba).
     const ffglex::FFGLFBO& SpringField() const { return spring.Current(); }
     // The low-passed displacement; absent without the generic inertia flag.
@@ -41,14 +42,16 @@ private:
     bool withInertiaLowPass = false;
     // Both pairs swap together; step[i] draws into member i of the spring pair (attachment 0)
     // and of the physics pair (attachment 1), and into the displacement (attachment 2).
+    // Every frame writes the displacement before anything reads it, so it comes from the pool.
     PingPong physics;
     PingPong spring;
-    ffglex::FFGLFBO displacement;
+    PoolHandle displacement;
     DualTarget step[2];
     // The derivatives pass draws the derivatives (attachment 0) and the packed neighbour
-    // texels the physics pass's ring reads (attachment 1).
-    ffglex::FFGLFBO derivatives;
-    ffglex::FFGLFBO neighbours;
+    // texels the physics pass's ring reads (attachment 1), both read in the same frame only:
+    // pooled.
+    PoolHandle derivatives;
+    PoolHandle neighbours;
     DualTarget derivativesStep;
     ffglex::FFGLFBO inertiaTarget;
     WarmUp warm;

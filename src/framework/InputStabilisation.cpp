@@ -115,9 +115,9 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
 bool InputStabilisation::CreateChanged() {
     if (changedTargets[0].fbo && changedTargets[1].fbo)
         return true;
-    if (changed.Create(size.width, size.height, GL_R8) &&
-        changedTargets[0].Create(history.member[0], changed) &&
-        changedTargets[1].Create(history.member[1], changed))
+    if (pool::Acquire(changed, size.width, size.height, GL_R8) &&
+        changedTargets[0].Create(history.member[0], changed.Get()) &&
+        changedTargets[1].Create(history.member[1], changed.Get()))
         return true;
     ReleaseChanged();
     return false;
@@ -126,7 +126,7 @@ bool InputStabilisation::CreateChanged() {
 void InputStabilisation::ReleaseChanged() {
     changedTargets[0].Release();
     changedTargets[1].Release();
-    changed.Release();
+    pool::Release(changed);
 }
 
 void InputStabilisation::RunRevealTrail(const FrameValues& frame,
@@ -144,7 +144,7 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
-             {{"changedTex", changed.texture}, {"histTex", trail.Current().texture}},
+             {{"changedTex", changed.Get().texture}, {"histTex", trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("decay", decay);
                  p.Set("warm", warm ? 1.f : 0.f);

@@ -4,6 +4,7 @@
 // consecutive stabilised frames differ.
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
+#include "gpu/SharedTargetPool.h"
 #include "gpu/WarmUp.h"
 
 namespace fx {
@@ -51,8 +52,8 @@ private:
     Size size;
     PingPong history;
     // Which pixels the last stabilisation changed, for the trail; drawn with history member i
-    // through changedTargets[i].
-    ffglex::FFGLFBO changed;
+    // through changedTargets[i]. The trail reads it in the same frame only: pooled.
+    PoolHandle changed;
     DualTarget changedTargets[2];
     PingPong trail;
     WarmUp historyWarm;

@@ -27,7 +27,8 @@ void MaskField::Release() {
 }
 
 bool MaskField::CreateTargets(int width, int height) {
-    if (!(mask.Create(width, height, GL_RGBA16F) && blur.Create(width, height, GL_RGBA16F) &&
+    if (!(pool::Acquire(mask, width, height, GL_RGBA16F, 0) &&
+          pool::Acquire(blur, width, height, GL_RGBA16F, 1) &&
           history.Create(width, height, GL_RGBA16F)))
         return false;
     warm.Restart();
@@ -35,8 +36,8 @@ bool MaskField::CreateTargets(int width, int height) {
 }
 
 void MaskField::ReleaseTargets() {
-    mask.Release();
-    blur.Release();
+    pool::Release(mask);
+    pool::Release(blur);
     history.Release();
 }
 
@@ -44,19 +45,21 @@ void MaskField::Run(const FrameValues& frame, const FrameInput& input, float mas
                     float lumaKey, float newShare) {
     const float texelX = frame.FieldTexelX();
     const float texelY = frame.FieldTexelY();
-    DrawPass(frame.quad, mask, maskProgram, {{"inputTexture", input.texture, input.sampler}},
+    const ffglex::FFGLFBO& maskTarget = mask.Get();
+    const ffglex::FFGLFBO& blurTarget = blur.Get();
+    DrawPass(frame.quad, maskTarget, maskProgram, {{"inputTexture", input.texture, input.sampler}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", input.maxU, input.maxV);
                  p.Set("fieldTexel", texelX, texelY);
                  p.Set("maskMode", maskMode);
                  p.Set("lumaKey", lumaKey);
              });
-    DrawPass(frame.quad, blur, blurProgram, {{"src", mask.texture}},
+    DrawPass(frame.quad, blurTarget, blurProgram, {{"src", maskTarget.texture}},
              [&](ffglex::FFGLShader& p) { p.Set("passIndex", 0.f); });
-    DrawPass(frame.quad, mask, blurProgram, {{"src", blur.texture}},
+    DrawPass(frame.quad, maskTarget, blurProgram, {{"src", blurTarget.texture}},
              [&](ffglex::FFGLShader& p) { p.Set("passIndex", 1.f); });
     DrawPass(frame.quad, history.Next(), stabiliseProgram,
-             {{"curTex", mask.texture}, {"prevTex", history.Current().texture}},
+             {{"curTex", maskTarget.texture}, {"prevTex", history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("newShare", newShare);
                  p.Set("warm", warm.Warm());

@@ -4,6 +4,7 @@
 // stabilisation whose current member is what every later pass reads as the mask field.
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
+#include "gpu/SharedTargetPool.h"
 #include "gpu/WarmUp.h"
 
 namespace fx {
@@ -17,7 +18,7 @@ public:
     // The targets at field size, as part of the analysis target set; restarts the warm-up.
     bool CreateTargets(int width, int height);
     void ReleaseTargets();
-    bool TargetsExist() const { return mask.Exists() && blur.Exists(); }
+    bool TargetsExist() const { return mask.Target() && blur.Target(); }
 
     // newShare: the share of this frame's field the stabilisation takes.
     void Run(const FrameValues& frame, const FrameInput& input, float maskMode, float lumaKey,
@@ -29,8 +30,9 @@ private:
     ffglex::FFGLShader maskProgram;
     ffglex::FFGLShader blurProgram;
     ffglex::FFGLShader stabiliseProgram;
-    ffglex::FFGLFBO mask; // the mask pass, then the vertical blur
-    ffglex::FFGLFBO blur; // the horizontal blur
+    // Written and read within each frame, so shared through the pool.
+    PoolHandle mask; // the mask pass, then the vertical blur
+    PoolHandle blur; // the horizontal blur
     PingPong history;
     WarmUp warm;
 };

@@ -24,21 +24,22 @@ std::vector<std::unique_ptr<PoolEntry>>& entries() {
     return list;
 }
 
-bool matches(const PoolEntry& e, ffglex::GLContextId context, int width, int height) {
+bool matches(const PoolEntry& e, ffglex::GLContextId context, int width, int height,
+             GLenum internalFormat, int slot) {
     return e.context == context && e.width == width && e.height == height &&
-           e.internalFormat == GL_RGBA8 && e.target.Exists();
+           e.internalFormat == internalFormat && e.slot == slot && e.target.Exists();
 }
 } // namespace
 
-bool Acquire(PoolHandle& handle, int width, int height) {
+bool Acquire(PoolHandle& handle, int width, int height, GLenum internalFormat, int slot) {
     const ffglex::GLContextId context = ffglex::CurrentGLContextId();
-    if (handle.entry && matches(*handle.entry, context, width, height))
+    if (handle.entry && matches(*handle.entry, context, width, height, internalFormat, slot))
         return true;
     Release(handle);
     {
         std::lock_guard<std::mutex> guard(poolLock());
         for (auto& entry : entries()) {
-            if (matches(*entry, context, width, height)) {
+            if (matches(*entry, context, width, height, internalFormat, slot)) {
                 ++entry->referenceCount;
                 handle.entry = entry.get();
                 return true;
@@ -49,8 +50,10 @@ bool Acquire(PoolHandle& handle, int width, int height) {
     created->context = context;
     created->width = width;
     created->height = height;
+    created->internalFormat = internalFormat;
+    created->slot = slot;
     created->referenceCount = 1;
-    if (!created->target.Create(width, height, GL_RGBA8))
+    if (!created->target.Create(width, height, internalFormat))
         return false;
     handle.entry = created.get();
     std::lock_guard<std::mutex> guard(poolLock());

@@ -151,6 +151,32 @@ TEST_F(SharedTargetPool, SharesBySizeAndContextAndFreesWithTheLastHolder) {
     EXPECT_EQ(fx::pool::EntryCount(), 0u);
 }
 
+// Targets one frame needs at the same time never come out as one: another format or another
+// slot is another entry.
+TEST_F(SharedTargetPool, KeysByFormatAndSlotToo) {
+    fx::PoolHandle rgba8, half, halfSlot1, halfAgain;
+    ASSERT_TRUE(fx::pool::Acquire(rgba8, 32, 18));
+    ASSERT_TRUE(fx::pool::Acquire(half, 32, 18, GL_RGBA16F));
+    ASSERT_TRUE(fx::pool::Acquire(halfSlot1, 32, 18, GL_RGBA16F, 1));
+    ASSERT_TRUE(fx::pool::Acquire(halfAgain, 32, 18, GL_RGBA16F));
+    EXPECT_NE(rgba8.entry, half.entry);
+    EXPECT_NE(half.entry, halfSlot1.entry);
+    EXPECT_NE(half.Get().texture, halfSlot1.Get().texture);
+    EXPECT_EQ(halfAgain.entry, half.entry);
+    EXPECT_EQ(fx::pool::EntryCount(), 3u);
+
+    GLint format = 0;
+    glBindTexture(GL_TEXTURE_2D, halfSlot1.Get().texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(format, GL_RGBA16F);
+
+    for (fx::PoolHandle* handle : {&rgba8, &half, &halfSlot1, &halfAgain})
+        fx::pool::Release(*handle);
+    EXPECT_EQ(fx::pool::EntryCount(), 0u);
+    EXPECT_EQ(rgba8.Get().texture, 0u);
+}
+
 TEST_F(SharedTargetPool, ImpossibleSizeFailsAndLeavesTheHandleEmpty) {
     fx::PoolHandle handle;
     EXPECT_FALSE(fx::pool::Acquire(handle, 1 << 20, 16));
