@@ -104,8 +104,9 @@ unpacked=$work/unpacked
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 tar -xzf "$tar" -C "$unpacked"
+# contains FILE TEXT: FILE holds TEXT, line endings aside (the zip's README.txt has CRLF).
 contains() {
-  [[ "$(cat "$1")" == *"$2"* ]] || fail "$1 lacks: $(head -c 200 <<<"$2")"
+  [[ "$(tr -d '\r' <"$1")" == *"$2"* ]] || fail "$1 lacks: $(head -c 200 <<<"$2")"
 }
 for package in "$unpacked/$windows" "$unpacked/$linux"; do
   (cd "$package" && sed '1,/^SHA-256:$/d' MANIFEST.txt | sha256sum --quiet -c) ||
