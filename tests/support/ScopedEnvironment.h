@@ -53,4 +53,17 @@ public:
     std::filesystem::path path;
 };
 
+// The performance log switched on (FX_PERF) in a private home whose Documents/ZythFX folder
+// takes it, until destruction.
+class PerformanceLogOn {
+public:
+    PerformanceLogOn() { std::filesystem::create_directories(home.path / "Documents" / "ZythFX"); }
+
+private:
+    TemporaryFolder home;
+    ScopedVariable homeVariable{"HOME", home.path.c_str()};
+    ScopedVariable documents{"XDG_DOCUMENTS_DIR", nullptr};
+    ScopedVariable perf{"FX_PERF", "1"};
+};
+
 } // namespace testing_support

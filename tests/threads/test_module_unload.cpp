@@ -40,11 +40,7 @@ void Ignore(int) {}
 
 TEST(ModuleUnload, NoThreadOutlivesAModuleUnloadedWithoutDeinstantiation) {
     // The performance log on: its lines and its marker scans keep the writer busy.
-    testing_support::TemporaryFolder home;
-    std::filesystem::create_directories(home.path / "Documents" / "ZythFX");
-    testing_support::ScopedVariable homeVariable{"HOME", home.path.c_str()};
-    testing_support::ScopedVariable documents{"XDG_DOCUMENTS_DIR", nullptr};
-    testing_support::ScopedVariable perf{"FX_PERF", "1"};
+    testing_support::PerformanceLogOn perfLog;
     std::string error;
     std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
     ASSERT_TRUE(context) << error;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -152,11 +151,7 @@ void Churn(const hostkit::Module& module, hostkit::GLContext& context, Overlap& 
 TEST(ThreadChurn, TwoContextsOnTwoThreadsNeverRefuseALiveCall) {
     // Everything process-wide in play: the log's shared scan and line writer, and the pass
     // timer, which is read when the module loads.
-    testing_support::TemporaryFolder home;
-    std::filesystem::create_directories(home.path / "Documents" / "ZythFX");
-    testing_support::ScopedVariable homeVariable{"HOME", home.path.c_str()};
-    testing_support::ScopedVariable documents{"XDG_DOCUMENTS_DIR", nullptr};
-    testing_support::ScopedVariable perf{"FX_PERF", "1"};
+    testing_support::PerformanceLogOn perfLog;
     testing_support::ScopedVariable passTimes{"FX_PASS_TIMES", "1"};
 
     std::unique_ptr<hostkit::GLContext> contexts[2];
