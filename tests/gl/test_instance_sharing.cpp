@@ -2,6 +2,7 @@
 // them (the mask and its blur, the flow derivatives and neighbours, the spring displacement and
 // the reveal's changed pixels): a second instance costs that much less texture memory, and
 // instances that take turns on the shared targets each draw what they draw alone.
+#include "hostile/LiveGLObjects.h"
 #include "support/ModuleFixture.h"
 #include "support/StructuredPattern.h"
 
@@ -24,42 +25,10 @@ const float kRenderScaleFull = 1, kMotion = 1, kPerson = 1, kFire = 2;
 
 using Settings = std::vector<std::pair<const char*, float>>;
 
-int BytesPerTexel(GLint internalFormat) {
-    switch (internalFormat) {
-    case GL_R8:
-        return 1;
-    case GL_RGBA8:
-    case GL_RG16F:
-        return 4;
-    case GL_RGBA16F:
-        return 8;
-    case GL_RGBA32F:
-        return 16;
-    default:
-        ADD_FAILURE() << "a texture of internal format 0x" << std::hex << internalFormat;
-        return 0;
-    }
-}
-
-// The level-0 storage of every live texture on the current context.
+// The module's textures and the host's, in bytes; every one of a known format.
 long long TextureBytes() {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    GLuint probe = 0;
-    glGenTextures(1, &probe);
-    glDeleteTextures(1, &probe);
-    long long bytes = 0;
-    for (GLuint name = 1; name < std::max<GLuint>(65536, 2 * probe); ++name) {
-        if (!glIsTexture(name))
-            continue;
-        glBindTexture(GL_TEXTURE_2D, name);
-        GLint width = 0, height = 0, format = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        bytes += static_cast<long long>(width) * height * BytesPerTexel(format);
-    }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    const long long bytes = hostile::LiveTextureBytes();
+    EXPECT_GE(bytes, 0) << "a texture of a format the count does not know";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return bytes;
 }

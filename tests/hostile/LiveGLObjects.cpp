@@ -11,16 +11,39 @@ namespace {
 // name lies below twice the next free name or this floor.
 const GLuint kNameFloor = 65536;
 
-template <typename Gen, typename Delete, typename Is> int countNames(Gen gen, Delete del, Is is) {
+// Above every live name of the kind `gen` makes.
+template <typename Gen, typename Delete> GLuint nameLimit(Gen gen, Delete del) {
     GLuint probe = 0;
     gen(1, &probe);
     del(1, &probe);
-    GLuint limit = std::max(kNameFloor, 2 * probe);
+    return std::max(kNameFloor, 2 * probe);
+}
+
+template <typename Gen, typename Delete, typename Is> int countNames(Gen gen, Delete del, Is is) {
+    const GLuint limit = nameLimit(gen, del);
     int live = 0;
     for (GLuint name = 1; name < limit; ++name)
         if (is(name))
             ++live;
     return live;
+}
+
+// Bytes per texel of the formats the module's targets and the test hosts' textures use; 0 for
+// any other.
+long long bytesPerTexel(GLint internalFormat) {
+    switch (internalFormat) {
+    case GL_R8:
+        return 1;
+    case GL_RGBA8:
+    case GL_RG16F:
+        return 4;
+    case GL_RGBA16F:
+        return 8;
+    case GL_RGBA32F:
+        return 16;
+    default:
+        return 0;
+    }
 }
 
 int countProgramNames(bool shaders) {
@@ -63,6 +86,28 @@ LiveGLObjects CountLiveGLObjects() {
     live.queries = countNames(glGenQueries, glDeleteQueries, glIsQuery);
     live.samplers = countNames(glGenSamplers, glDeleteSamplers, glIsSampler);
     return live;
+}
+
+long long LiveTextureBytes() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const GLuint limit = nameLimit(glGenTextures, glDeleteTextures);
+    long long bytes = 0;
+    for (GLuint name = 1; name < limit; ++name) {
+        if (!glIsTexture(name))
+            continue;
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint width = 0, height = 0, format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        const long long texel = bytesPerTexel(format);
+        if (texel == 0)
+            return -1;
+        bytes += static_cast<long long>(width) * height * texel;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return bytes;
 }
 
 } // namespace hostile

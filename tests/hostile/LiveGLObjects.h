@@ -23,4 +23,8 @@ struct LiveGLObjects {
 
 LiveGLObjects CountLiveGLObjects();
 
+// The level-0 storage of every live 2D texture on the current context, in bytes; -1 when one
+// has a format outside the module's (R8, RGBA8, RG16F, RGBA16F, RGBA32F).
+long long LiveTextureBytes();
+
 } // namespace hostile
