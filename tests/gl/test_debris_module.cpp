@@ -29,10 +29,12 @@ struct Picture {
     std::vector<float> rgba;
 };
 
-// Pixels where two pictures of one size differ by more than `threshold` in some channel.
-int DifferingPixels(const Picture& a, const Picture& b, float threshold = 0.1f) {
+// Pixels where two pictures of one size differ by more than `threshold` in some channel, in
+// the rows from `firstRow` (counted from the bottom) up.
+int DifferingPixels(const Picture& a, const Picture& b, float threshold = 0.1f, int firstRow = 0) {
     int count = 0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    for (size_t i = static_cast<size_t>(std::max(firstRow, 0)) * a.width * 4; i < a.rgba.size();
+         i += 4) {
         float d = 0.f;
         for (size_t c = 0; c < 4; ++c)
             d = std::max(d, std::fabs(a.rgba[i + c] - b.rgba[i + c]));
@@ -126,6 +128,78 @@ TEST_F(DebrisModule, SparksFlyOffAMovingDancerAndNotOffAStillOne) {
         EXPECT_LE(MaxDifference(Frame(stillSparks, pose, n * kFrameTime),
                                 Frame(stillPlain, pose, n * kFrameTime)),
                   1.5f / 255.f);
+    }
+}
+
+// A keyed disc of straight colour with a one-pixel soft edge; cy in pixels from the bottom.
+hostkit::Image Disc(int width, int height, float cx, float cy, float radius) {
+    hostkit::Image image = SolidImage(width, height, 0.f, 0.f, 0.f, 0.f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            const float a = std::clamp(radius - d + 0.5f, 0.f, 1.f);
+            uint8_t* texel = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            const float rgba[4] = {0.8f * a, 0.7f * a, 0.5f * a, a};
+            for (int c = 0; c < 4; ++c)
+                texel[c] = static_cast<uint8_t>(std::lround(rgba[c] * 255.f));
+        }
+    return image;
+}
+
+// Drips are born where the outline faces down and the picture moves while the body is nearly
+// still. A disc that stands still throws nothing, drips included; sinking too slowly to throw
+// pieces off, it drips with Water and Viscous and with no other material, only from its
+// underside, once Motion Sens is high enough for so slow a move to count.
+TEST_F(DebrisModule, DripsFallOnlyFromASlowlySinkingBody) {
+    const int width = 400, height = 100, stillFrames = 10, frames = 40;
+    const float radius = 30.f, start = 65.f; // the disc's centre, in pixels from the bottom
+    const float sink = 0.03f;                // frame heights per second
+    const float kWater = 5, kViscous = 6;
+    struct Case {
+        const char* name;
+        float material;
+        float motionSens;
+        bool drips;
+    };
+    const Case cases[] = {{"Water", kWater, 1.f, true},
+                          {"Viscous", kViscous, 1.f, true},
+                          {"Solid", kSolid, 1.f, false},
+                          {"Water at the default Motion Sens", kWater, 0.5f, false}};
+    // Without Motion Mode "Motion" the motion history changes only the debris.
+    void* plain = NewInstance(kNone, width, height);
+    std::vector<void*> debris;
+    for (const Case& c : cases) {
+        debris.push_back(NewInstance(c.material, width, height));
+        Set(debris.back(), "Motion_Sens", c.motionSens);
+    }
+    // Per case: differing pixels while still, while sinking, and while sinking above the
+    // disc's centre, which no drip reaches.
+    std::vector<std::array<int, 3>> counts(std::size(cases));
+    for (int n = 0; n < frames; ++n) {
+        const double t = n * kFrameTime;
+        const float cy =
+            start - (n < stillFrames
+                         ? 0.f
+                         : sink * height * static_cast<float>(t - stillFrames * kFrameTime));
+        const hostkit::Image disc = Disc(width, height, width / 2.f, cy, radius);
+        const Picture none = Frame(plain, disc, t);
+        // The rows whose pixel centres lie above the disc's centre.
+        const int aboveCentre = static_cast<int>(std::floor(cy - 0.5f)) + 1;
+        for (size_t m = 0; m < debris.size(); ++m) {
+            const Picture p = Frame(debris[m], disc, t);
+            counts[m][n < stillFrames ? 0 : 1] += DifferingPixels(p, none);
+            if (n >= stillFrames)
+                counts[m][2] += DifferingPixels(p, none, 0.1f, aboveCentre);
+        }
+    }
+    for (size_t m = 0; m < debris.size(); ++m) {
+        SCOPED_TRACE(cases[m].name);
+        EXPECT_EQ(counts[m][0], 0) << "pieces from a still disc";
+        if (cases[m].drips)
+            EXPECT_GT(counts[m][1], 100) << "no drips from the sinking disc";
+        else
+            EXPECT_EQ(counts[m][1], 0) << "pieces thrown off a slow disc";
+        EXPECT_EQ(counts[m][2], 0) << "pieces above the disc's centre";
     }
 }
 

@@ -733,50 +733,69 @@ TEST_F(DebrisSimulation, NewPiecesLaunchAsTheRulesSay) {
     }
 }
 
-// A still body throws nothing off, except that Water and Viscous drip from its underside.
-TEST_F(DebrisSimulation, StillBodySpawnsNothingButDripsFromItsUnderside) {
+// A nearly still body throws nothing off, except that Water and Viscous drip from its
+// underside where the picture moves; a still picture, with no motion history, throws nothing.
+TEST_F(DebrisSimulation, NearlyStillBodyOnlyDripsFromItsUndersideWhereThePictureMoves) {
+    struct Motion {
+        const char* name;
+        bool useMotion;
+        float history;
+        bool mayDrip;
+    };
+    const Motion motions[] = {{"no motion history", false, 0.f, true},
+                              {"outline moving a little", true, 1.f, true},
+                              {"still picture", true, 0.f, false}};
+    std::vector<float> seeds;
+    std::vector<std::vector<std::array<float, 8>>> hashes;
+    for (int frame = 1; frame <= 6; ++frame) {
+        seeds.push_back(static_cast<float>(frame) * 0.61803f + 1.f);
+        hashes.push_back(Hashes(seeds.back()));
+    }
     for (int material = 0; material < 10; ++material) {
         SCOPED_TRACE(kMaterialNames[material]);
-        for (bool underside : {true, false}) {
-            SCOPED_TRACE(underside ? "outline facing down" : "outline facing up");
-            Env e;
-            e.m = fx::debris::FrameMaterial(material, 1.f);
-            e.amount = 1.f;
-            // The large blur rises towards the body: above the outline, or below it.
-            e.mask = [underside](float, float y) {
-                return Vec4{0.f, 0.f, underside ? 0.3f + 0.4f * y : 0.7f - 0.4f * y, 0.f};
-            };
-            e.phys = [](float, float) { return Vec4{0.03f, 0.02f, 0.f, 0.f}; }; // nearly still
-            e.capture = [](float, float) { return Vec4{0.5f, 0.5f, 0.5f, 1.f}; };
-            UploadFields(e);
-            const bool drips = underside && e.m.mDrip > 0.f;
-            int born = 0;
-            for (int frame = 1; frame <= 6; ++frame) {
-                e.seed = static_cast<float>(frame) * 0.61803f + 1.f;
-                auto hashes = Hashes(e.seed);
-                Pieces before = AllFree();
-                for (int i = 0; i < kPieceCount; ++i)
-                    before[i][SD] = static_cast<float>(i);
-                Pieces next = Step(before, e);
-                for (int i = 0; i < kPieceCount; ++i) {
-                    if (next[i][SPAWNED] < 0.5f) {
-                        EXPECT_EQ(next[i][LIFE], 0.f);
-                        EXPECT_EQ(next[i][SD], static_cast<float>(i));
-                        continue;
+        for (bool underside : {true, false})
+            for (const Motion& motion : motions) {
+                SCOPED_TRACE(underside ? "outline facing down" : "outline facing up");
+                SCOPED_TRACE(motion.name);
+                Env e;
+                e.m = fx::debris::FrameMaterial(material, 1.f);
+                e.amount = 1.f;
+                e.useMotion = motion.useMotion;
+                // The large blur rises towards the body: above the outline, or below it.
+                e.mask = [underside](float, float y) {
+                    return Vec4{0.f, 0.f, underside ? 0.3f + 0.4f * y : 0.7f - 0.4f * y, 0.f};
+                };
+                e.phys = [](float, float) { return Vec4{0.03f, 0.02f, 0.f, 0.f}; };
+                e.motion = [&motion](float, float) { return Vec4{motion.history, 0.f, 0.f, 0.f}; };
+                e.capture = [](float, float) { return Vec4{0.5f, 0.5f, 0.5f, 1.f}; };
+                UploadFields(e);
+                const bool drips = underside && e.m.mDrip > 0.f && motion.mayDrip;
+                int born = 0;
+                for (size_t frame = 0; frame < seeds.size(); ++frame) {
+                    e.seed = seeds[frame];
+                    Pieces before = AllFree();
+                    for (int i = 0; i < kPieceCount; ++i)
+                        before[i][SD] = static_cast<float>(i);
+                    Pieces next = Step(before, e);
+                    for (int i = 0; i < kPieceCount; ++i) {
+                        if (next[i][SPAWNED] < 0.5f) {
+                            EXPECT_EQ(next[i][LIFE], 0.f);
+                            EXPECT_EQ(next[i][SD], static_cast<float>(i));
+                            continue;
+                        }
+                        ++born;
+                        EXPECT_TRUE(drips) << "piece " << i << " born from a nearly still body";
+                        EXPECT_LE(hashes[frame][i][1], 0.25f + 2e-3f) << "drip draw of piece " << i;
+                        EXPECT_EQ(next[i][VX], 0.f);
+                        EXPECT_FLOAT_EQ(next[i][VY], -0.05f);
+                        EXPECT_EQ(next[i][VZ], 0.f);
                     }
-                    ++born;
-                    EXPECT_TRUE(drips) << "piece " << i << " born from a still body";
-                    EXPECT_LE(hashes[i][1], 0.25f + 2e-3f) << "drip draw of piece " << i;
-                    EXPECT_EQ(next[i][VX], 0.f);
-                    EXPECT_FLOAT_EQ(next[i][VY], -0.05f);
-                    EXPECT_EQ(next[i][VZ], 0.f);
                 }
+                if (drips)
+                    EXPECT_GT(born, 10);
+                else
+                    EXPECT_EQ(born, 0);
             }
-            if (drips)
-                EXPECT_GT(born, 10);
-            else
-                EXPECT_EQ(born, 0);
-        }
     }
 }
 
