@@ -437,3 +437,58 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
         EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
     }
 }
+
+// Every key, pressed in the output window and in the control window, does its work and ends
+// nothing: O in the output window closes the very window whose key it was.
+TEST_F(LiveFixture, EveryKeyInEitherWindowKeepsTheShowGoing) {
+    Start(
+        {"--in", "synthetic:dancer", "--output", "--output-size", "160x90", "--window", "720x500"});
+    const char* const control = "zyth-live";
+    const char* const output = "zyth-live output";
+    const struct {
+        const char* window;
+        const char* key;
+        const char* line; // what it says once done; none for B and .
+    } presses[] = {
+        {output, "space", "zyth-live: paused"},
+        {output, "period", nullptr},
+        {output, "space", "zyth-live: playing on"},
+        {output, "b", nullptr},
+        {output, "h", "zyth-live: panel hidden"},
+        {output, "h", "zyth-live: panel shown"},
+        {output, "s", "zyth-live: saved zyth-live-0001.png"},
+        {output, "r", "zyth-live: recording into performance.keys"},
+        {output, "r", "zyth-live: recorded performance.keys"},
+        {output, "f", "zyth-live: output window fullscreen"},
+        {output, "f", "zyth-live: output window windowed"},
+        {output, "o", "zyth-live: output window closed"},
+        {control, "o", "zyth-live: output window open"},
+        {control, "space", "zyth-live: paused"},
+        {control, "period", nullptr},
+        {control, "space", "zyth-live: playing on"},
+        {control, "b", nullptr},
+        {control, "h", "zyth-live: panel hidden"},
+        {control, "h", "zyth-live: panel shown"},
+        {control, "s", "zyth-live: saved zyth-live-0002.png"},
+        {control, "r", "zyth-live: recording into performance.keys"},
+        {control, "r", "zyth-live: recorded performance.keys"},
+        {control, "f", "zyth-live: control window fullscreen"},
+        {control, "f", "zyth-live: control window windowed"},
+        {control, "o", "zyth-live: output window closed"},
+        {control, "o", "zyth-live: output window open"},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(std::string(press.key) + " in " + press.window);
+        Press(press.window, press.key);
+        if (press.line) {
+            ASSERT_TRUE(WaitFor(press.line)) << printed;
+        }
+    }
+    Send("/zyth/end", {});
+    ASSERT_TRUE(WaitFor("OSC ignored: /zyth/end")) << printed;
+    int status = -1;
+    Interrupt(&status);
+    EXPECT_EQ(status, 0);
+    for (const char* saved : {"zyth-live-0001.png", "zyth-live-0002.png", "performance.keys"})
+        EXPECT_TRUE(std::filesystem::exists(dir / saved)) << saved;
+}

@@ -77,7 +77,12 @@ private:
     bool Open(std::string* error);
     double Now() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
     double PlayingSeconds() const;
-    void Key(int key, int action);
+    // A key from either window: B acts at once, the rest is queued for ActOnKeys.
+    void Key(GLFWwindow* from, int key, int action);
+    // The keys pressed since the last call, acted on outside GLFW's callbacks: a window
+    // opened, closed or resized inside its own callback is pulled from under GLFW's event
+    // handling.
+    void ActOnKeys();
     void SetPaused(bool pause);
     void Step();
     void ToggleFullscreen(GLFWwindow* which);
@@ -131,7 +136,12 @@ private:
         int x = 0, y = 0, width = 0, height = 0;
     };
     Placement windowed, outputWindowed; // where each window was before fullscreen
-    long frames = 0;                    // frames shown since the module's first
+    struct PressedKey {
+        GLFWwindow* from = nullptr;
+        int key = 0;
+    };
+    std::vector<PressedKey> pressed;
+    long frames = 0; // frames shown since the module's first
     double firstShown = 0;
     size_t screenshotsTaken = 0;
     double fpsSince = 0;
@@ -181,7 +191,7 @@ bool Live::Open(std::string* error) {
         return false;
     glfwSetWindowUserPointer(window, this);
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(w, key, action);
     });
 
     IMGUI_CHECKVERSION();
@@ -277,7 +287,7 @@ bool Live::OpenOutput(std::string* error) {
     const bool created = outputScreen->Create(error);
     glfwSetWindowUserPointer(output, this);
     glfwSetKeyCallback(output, [](GLFWwindow* w, int key, int, int action, int) {
-        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(w, key, action);
     });
     // The projector paces the show; the panel does not wait for a second vertical blank.
     glfwMakeContextCurrent(window);
@@ -303,11 +313,11 @@ void Live::CloseOutput() {
 void Live::ToggleOutput() {
     if (output) {
         CloseOutput();
+        Tell("output window closed");
         return;
     }
     std::string error;
-    if (!OpenOutput(&error))
-        Tell(error);
+    Tell(OpenOutput(&error) ? "output window open" : error);
 }
 
 void Live::Tell(const std::string& line) {
@@ -340,37 +350,50 @@ void Live::Step() {
     stepping = true;
 }
 
-void Live::Key(int key, int action) {
+void Live::Key(GLFWwindow* from, int key, int action) {
     if (ImGui::GetIO().WantCaptureKeyboard)
         return;
     if (key == GLFW_KEY_B && action != GLFW_REPEAT)
         bypass = action == GLFW_PRESS;
-    if (action != GLFW_PRESS)
-        return;
-    switch (key) {
-    case GLFW_KEY_SPACE:
-        SetPaused(!paused);
-        break;
-    case GLFW_KEY_PERIOD:
-        Step();
-        break;
-    case GLFW_KEY_F:
-        ToggleFullscreen(output && glfwGetWindowAttrib(output, GLFW_FOCUSED) ? output : window);
-        break;
-    case GLFW_KEY_O:
-        ToggleOutput();
-        break;
-    case GLFW_KEY_H:
-        panelHidden = !panelHidden;
-        break;
-    case GLFW_KEY_S:
-        SaveSnapshot();
-        break;
-    case GLFW_KEY_R:
-        ToggleRecording();
-        break;
-    default:
-        break;
+    else if (action == GLFW_PRESS)
+        pressed.push_back({from, key});
+}
+
+void Live::ActOnKeys() {
+    std::vector<PressedKey> keys;
+    keys.swap(pressed);
+    for (const PressedKey& press : keys) {
+        // A key from an output window closed since is for the window that is left.
+        GLFWwindow* from = press.from == output && output ? output : window;
+        switch (press.key) {
+        case GLFW_KEY_SPACE:
+            SetPaused(!paused);
+            Tell(paused ? "paused" : "playing on");
+            break;
+        case GLFW_KEY_PERIOD:
+            Step();
+            break;
+        case GLFW_KEY_F:
+            ToggleFullscreen(from);
+            Tell(std::string(from == output ? "output" : "control") + " window " +
+                 (glfwGetWindowMonitor(from) ? "fullscreen" : "windowed"));
+            break;
+        case GLFW_KEY_O:
+            ToggleOutput();
+            break;
+        case GLFW_KEY_H:
+            panelHidden = !panelHidden;
+            Tell(panelHidden ? "panel hidden" : "panel shown");
+            break;
+        case GLFW_KEY_S:
+            SaveSnapshot();
+            break;
+        case GLFW_KEY_R:
+            ToggleRecording();
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -666,6 +689,7 @@ int Live::Run() {
     std::signal(SIGTERM, requestStop);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
+        ActOnKeys();
         if (output && glfwWindowShouldClose(output))
             CloseOutput();
         // Frames count from the first the module processed, held ones too.
