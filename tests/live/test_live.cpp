@@ -56,15 +56,20 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     ASSERT_TRUE(zyth_media::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
                                            zyth_media::ImageFormat::Png, &error))
         << error;
-    std::vector<std::string> arguments = {"--in", dancer.string(), "--screenshot-after",
-                                          std::to_string(frames), (dir / "osc.png").string()};
+    // The still picture settles within a few frames, so the picture taken after a second is the
+    // one of any later frame, however many were drawn by then; the messages must be in first.
+    std::vector<std::string> arguments = {"--in", dancer.string(), "--screenshot-after", "1s",
+                                          (dir / "osc.png").string()};
     arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
     Start(arguments);
     Send("/zyth/Palette", {{'s', "Fire"}});
     Send("/zyth/Studio_3D", {{'f', 0.7}});
+    Send("/zyth/end", {});
     int status = -1;
     Finish(&status);
     ASSERT_EQ(status, 0);
+    ASSERT_LT(printed.find("OSC ignored: /zyth/end"), printed.find("zyth-live: screenshot"))
+        << printed;
 
     // The same values from a look file, without OSC.
     writeFile(dir / "fire.look", "Palette=Fire\nStudio_3D=0.7\n");
@@ -153,9 +158,9 @@ TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
         zyth_media::Subprocess::Pipe::Input, &error))
         << error;
     ASSERT_EQ(ffmpeg.Wait(), 0) << ffmpeg.ErrorLine();
-    // Enough frames to outlast the clip on llvmpipe, which draws a few dozen a second here.
+    // Two seconds of the show's clock outlast the 1 s clip however fast frames are drawn.
     std::vector<std::string> arguments = {
-        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "60", shot.string()};
+        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "2s", shot.string()};
     arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
     Start(arguments);
     std::atomic<bool> done{false};
@@ -179,7 +184,7 @@ TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
     ASSERT_TRUE(hostkit::ParsePerformance(readFile(keys), &show, &error)) << error;
     EXPECT_EQ(show.width, 320);
     EXPECT_EQ(show.height, 180);
-    ASSERT_EQ(show.frames.size(), 60u);
+    ASSERT_GE(show.frames.size(), 2u);
     bool looped = false;
     for (size_t i = 1; i < show.frames.size(); ++i)
         looped = looped || show.frames[i].inputSeconds < show.frames[i - 1].inputSeconds;
