@@ -337,6 +337,10 @@ void Live::SetPaused(bool pause) {
     else
         pausedFor += Now() - pausedAt;
     paused = pause;
+    // The rate counts playing frames only: the loop spins freely over a held picture.
+    fpsSince = Now();
+    fpsFrames = 0;
+    panel.status.fps = 0;
     feed.SetPaused(pause);
     controls->Recording().Paused(Now(), pause);
 }
@@ -634,14 +638,14 @@ void Live::Frame() {
     ImGui::NewFrame();
     panel.bpm = ImGui::IsAnyItemActive() ? panel.bpm : tempo.Bpm();
     panel.barPhase = tempo.BarPhase(seconds);
-    panel.gpuMs = timer->Milliseconds();
-    panel.recording = controls->Recording().Recording();
-    panel.paused = paused;
+    panel.status.gpuMs = timer->Milliseconds();
+    panel.status.recording = controls->Recording().Recording();
+    panel.status.paused = paused;
     const hostkit::ParamInfo* scaleParam = nullptr;
     for (const hostkit::ParamInfo& param : controls->Params())
         if (param.name == "Render_Scale")
             scaleParam = &param;
-    panel.renderScale = RenderScaleText(
+    panel.status.renderScale = RenderScaleText(
         scaleParam, scaleParam ? controls->Value(scaleParam->index) : 0, size.width, size.height);
     DrawPanel(width, height, *controls, midi, panel, Now());
     ImGui::Render();
@@ -651,7 +655,7 @@ void Live::Frame() {
     ++fpsFrames;
     const double now = Now();
     if (now - fpsSince >= 0.5) {
-        panel.fps = fpsFrames / (now - fpsSince);
+        panel.status.fps = fpsFrames / (now - fpsSince);
         fpsSince = now;
         fpsFrames = 0;
     }
