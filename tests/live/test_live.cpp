@@ -497,3 +497,21 @@ TEST_F(LiveFixture, EveryKeyInEitherWindowKeepsTheShowGoing) {
     for (const char* saved : {"zyth-live-0001.png", "zyth-live-0002.png", "performance.keys"})
         EXPECT_TRUE(std::filesystem::exists(dir / saved)) << saved;
 }
+
+// A projector monitor that is not there leaves the output in a window of its own, at the size
+// the module renders, and says so; the show goes on.
+TEST_F(LiveFixture, AMissingProjectorFallsBackToAWindow) {
+    const std::filesystem::path shot = dir / "output.png";
+    Start({"--in", "synthetic:dancer", "--paused", "--output-monitor", "3", "--output-size",
+           "160x90", "--window", "720x500", "--screenshot-after", "2", shot.string()});
+    int status = -1;
+    const std::string printed = Finish(&status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(printed.find("zyth-live: no monitor 3 for the output (1 found, counted from 0): the "
+                           "output is a window"),
+              std::string::npos)
+        << printed;
+    const hostkit::Image output = ReadPng(shot);
+    EXPECT_EQ(output.width, 160);
+    EXPECT_EQ(output.height, 90);
+}

@@ -264,15 +264,18 @@ bool Live::OpenOutput(std::string* error) {
     if (options.outputMonitor >= 0) {
         int count = 0;
         GLFWmonitor** monitors = glfwGetMonitors(&count);
-        if (options.outputMonitor >= count) {
-            *error = "no monitor " + std::to_string(options.outputMonitor) + " for the output (" +
-                     std::to_string(count) + " found, counted from 0)";
-            return false;
+        const GLFWvidmode* mode = options.outputMonitor < count
+                                      ? glfwGetVideoMode(monitors[options.outputMonitor])
+                                      : nullptr;
+        // A projector that is not there must not end the show: the output goes to a window.
+        if (mode) {
+            monitor = monitors[options.outputMonitor];
+            width = mode->width;
+            height = mode->height;
+        } else {
+            Tell("no monitor " + std::to_string(options.outputMonitor) + " for the output (" +
+                 std::to_string(count) + " found, counted from 0): the output is a window");
         }
-        monitor = monitors[options.outputMonitor];
-        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
-        width = mode->width;
-        height = mode->height;
     }
     // A fullscreen output stays up while the panel on another screen has the focus.
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
