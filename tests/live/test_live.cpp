@@ -515,3 +515,39 @@ TEST_F(LiveFixture, AMissingProjectorFallsBackToAWindow) {
     EXPECT_EQ(output.width, 160);
     EXPECT_EQ(output.height, 90);
 }
+
+// --record-video writes the output as it was played, through ffmpeg: a file at the output's
+// size, as many frames as it says it wrote, ending on the picture the window showed last.
+TEST_F(LiveFixture, TheVideoRecordingIsTheOutputAsPlayed) {
+    const std::filesystem::path video = dir / "show.mov", shot = dir / "shot.png";
+    std::vector<std::string> arguments = {"--in",         "synthetic:dancer",   "--record-video",
+                                          video.string(), "--screenshot-after", "1s",
+                                          shot.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    int status = -1;
+    const std::string printed = Finish(&status);
+    ASSERT_EQ(status, 0) << printed;
+    const size_t told = printed.find("zyth-live: video " + video.string() + ": ");
+    ASSERT_NE(told, std::string::npos) << printed;
+    const long written = std::atol(printed.c_str() + told + 19 + video.string().size());
+    EXPECT_GE(written, 25) << printed; // a second at 30 frames a second, held frames included
+
+    zyth_media::VideoInfo info;
+    std::string error;
+    ASSERT_TRUE(zyth_media::ProbeVideo(video.string(), std::nullopt, &info, &error)) << error;
+    EXPECT_EQ(info.size.width, 320);
+    EXPECT_EQ(info.size.height, 180);
+    EXPECT_EQ(info.frames, written);
+    zyth_media::VideoReader reader;
+    ASSERT_TRUE(reader.Start(video.string(), info, std::nullopt, 0, &error)) << error;
+    hostkit::Image last;
+    for (hostkit::Image frame; reader.Next(&frame);)
+        last = frame;
+    reader.Stop();
+    const hostkit::Image shown =
+        Crop(ReadPng(shot), kOutputX, kOutputY, kOutputWidth, kOutputHeight);
+    // ProRes 4444 holds the picture as 10-bit YUV: the way there and back to 8-bit RGB costs a
+    // step or two.
+    EXPECT_LE(MaxDifference(shown, OverChecks(last)), 3);
+}

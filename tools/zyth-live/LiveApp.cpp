@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "SyntheticDancer.h"
 #include "Tempo.h"
+#include "VideoRecording.h"
 
 #include <GL/glew.h>
 // GLEW first: GLFW must not pull in another GL header.
@@ -104,6 +105,8 @@ private:
     void Frame();
     // The picture both windows show: the module's output, or its input while B is held.
     void DrawPicture(Screen& on, const Rect& rect, std::optional<Colour> background);
+    // Ends --record-video's file and says what it holds; kExitFailed when it could not be written.
+    int FinishVideo();
     // Draws the output window, with its context current for a screenshot before the swap.
     void DrawOutput();
 
@@ -122,6 +125,8 @@ private:
     MidiInput midiInput;
     MidiMap midi;
     Tempo tempo;
+    VideoRecording video;
+    bool videoFailureTold = false;
     PanelState panel;
     zyth_media::FrameSize size;
     std::string looksDir;
@@ -248,6 +253,11 @@ bool Live::Open(std::string* error) {
     controls->Recording().SetOutputSize(size.width, size.height);
     if (options.output && !OpenOutput(error))
         return false;
+    if (!options.recordVideo.empty()) {
+        if (!video.Start(options.recordVideo, size, error))
+            return false;
+        Tell("recording video into " + options.recordVideo);
+    }
     recordPath = options.record.empty() ? "performance.keys" : options.record;
     if (!options.record.empty())
         ToggleRecording();
@@ -644,6 +654,12 @@ void Live::Frame() {
     panel.status.gpuMs = timer->Milliseconds();
     panel.status.recording = controls->Recording().Recording();
     panel.status.paused = paused;
+    panel.status.videoDropped = video.Started() ? video.Dropped() : -1;
+    const std::string videoFailure = video.Started() ? video.Failure() : "";
+    if (!videoFailure.empty() && !videoFailureTold) {
+        Tell("video: " + videoFailure);
+        videoFailureTold = true;
+    }
     const hostkit::ParamInfo* scaleParam = nullptr;
     for (const hostkit::ParamInfo& param : controls->Params())
         if (param.name == "Render_Scale")
@@ -678,6 +694,8 @@ void Live::Process(double seconds) {
     timer->Begin();
     const bool ok = session->Process(seconds, tempo.Bpm(), tempo.BarPhase(seconds), &error);
     timer->End();
+    if (ok && video.Started())
+        video.Push(session->Output(0), Now());
     controls->Recording().Frame(Now(), seconds, inputSeconds, tempo.Bpm(), tempo.BarPhase(seconds));
     // A failure that lasts is told once.
     if (!ok && error != lastError)
@@ -686,6 +704,17 @@ void Live::Process(double seconds) {
     const std::vector<std::string>& violations = session->GetHost().Violations();
     for (; violationsShown < violations.size(); ++violationsShown)
         say(violations[violationsShown]);
+}
+
+int Live::FinishVideo() {
+    if (!video.Started())
+        return kExitOk;
+    std::string error;
+    if (!video.Finish(Now(), &error))
+        return fail(kExitFailed, "video " + options.recordVideo + ": " + error);
+    say("video " + options.recordVideo + ": " + std::to_string(video.Written()) + " frames, " +
+        std::to_string(video.Dropped()) + " dropped");
+    return kExitOk;
 }
 
 int Live::Run() {
@@ -729,7 +758,7 @@ int Live::Run() {
     }
     if (controls->Recording().Recording())
         ToggleRecording();
-    return kExitOk;
+    return FinishVideo();
 }
 } // namespace
 

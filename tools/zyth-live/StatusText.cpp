@@ -18,7 +18,10 @@ std::string StatusText(const ShowStatus& status) {
     else if (status.fps > 0)
         std::snprintf(rate, sizeof rate, "%.0f fps", status.fps);
     return std::string("GPU ") + gpu + " | " + status.renderScale + " | " + rate +
-           (status.recording ? " | REC" : "");
+           (status.recording ? " | REC" : "") +
+           (status.videoDropped >= 0
+                ? " | video " + std::to_string(status.videoDropped) + " dropped"
+                : "");
 }
 
 std::string FitWords(const std::string& text, float width,

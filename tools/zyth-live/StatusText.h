@@ -13,10 +13,11 @@ struct ShowStatus {
     double fps = 0; // frames a second while playing; 0 before the first measure
     bool recording = false;
     bool paused = false;
+    long videoDropped = -1; // frames left out of --record-video's file; below 0 no video
 };
 
-// "GPU 3.2 ms | 100% (Auto) | 58 fps | REC"; paused, the window draws no new frames, so
-// "paused" stands where the rate would be.
+// "GPU 3.2 ms | 100% (Auto) | 58 fps | REC | video 0 dropped"; paused, the window draws no new
+// frames, so "paused" stands where the rate would be.
 std::string StatusText(const ShowStatus& status);
 
 // `text` as wide as `width` lets it be, as `measure` counts width: cut after the last whole

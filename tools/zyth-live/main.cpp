@@ -7,6 +7,7 @@
 #include "ModulePath.h"
 #include "Overwrite.h"
 #include "PackageVersion.h"
+#include "Video.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,8 +23,9 @@ const char kDescription[] =
 const char kUsage[] =
     "\nUsage:\n"
     "  zyth-live [-i SRC] [--ss T] [--no-loop] [--size WxH] [--window WxH] [--bpm B]\n"
-    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--record FILE [-y | -n]]\n"
-    "            [--paused] [--output] [--output-monitor N] [--output-size WxH]\n"
+    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--record FILE]\n"
+    "            [--record-video FILE] [-y | -n] [--paused] [--output] [--output-monitor N] "
+    "[--output-size WxH]\n"
     "            [--output-background RRGGBB] [--screenshot-after N FILE]... [--module PATH]\n"
     "  zyth-live --version\n";
 
@@ -41,7 +43,10 @@ const char kFooter[] =
     "  --key T:NAME=VALUE line, with the output size, every frame's clock, beat and place in\n"
     "  the input, the tempo and taps and the pauses; zyth-render -i SRC --keys FILE -o OUT\n"
     "  renders the show frame for frame as it was played (SRC the same input). An existing\n"
-    "  --record file is replaced with -y, never with -n; without either a terminal is asked.\n";
+    "  --record file is replaced with -y, never with -n; without either a terminal is asked.\n"
+    "Video: --record-video FILE writes the output as it is played, 30 frames a second; when\n"
+    "  the encoder falls behind, frames are left out of the file, never the projector, and\n"
+    "  counted on the status line and at the end.\n";
 
 // RRGGBB, hex digits as in HTML colours.
 std::optional<zyth_live::Colour> ParseColour(const std::string& text) {
@@ -96,9 +101,15 @@ int main(int argc, char** argv) {
         ->type_name("P");
     app.add_option("--record", options.record, "Record from the start into this keys file")
         ->type_name("FILE");
+    app.add_option("--record-video", options.recordVideo,
+                   "Write the output as it is played into this .mp4, .mov or .webm file (30 "
+                   "frames a second, through ffmpeg)")
+        ->type_name("FILE");
     bool overwrite = false, neverOverwrite = false;
-    CLI::Option* yesFlag = app.add_flag("-y", overwrite, "Overwrite an existing --record file");
-    app.add_flag("-n", neverOverwrite, "Never overwrite an existing --record file; stop instead")
+    CLI::Option* yesFlag =
+        app.add_flag("-y", overwrite, "Overwrite an existing --record or --record-video file");
+    app.add_flag("-n", neverOverwrite,
+                 "Never overwrite an existing --record or --record-video file; stop instead")
         ->excludes(yesFlag);
     app.add_flag("--paused", options.paused, "Start paused");
     app.add_flag("--output", options.output,
@@ -133,12 +144,18 @@ int main(int argc, char** argv) {
     options.loop = !noLoop;
     if (!ssOption->empty() && (!std::isfinite(options.startSeconds) || options.startSeconds < 0))
         return usage("--ss takes seconds from 0");
-    if (!options.record.empty() &&
-        !zyth_media::MayWrite({options.record},
-                              overwrite        ? zyth_media::Overwrite::Always
-                              : neverOverwrite ? zyth_media::Overwrite::Never
-                                               : zyth_media::Overwrite::Ask,
-                              &error))
+    std::vector<std::string> written;
+    for (const std::string& path : {options.record, options.recordVideo})
+        if (!path.empty())
+            written.push_back(path);
+    if (!options.recordVideo.empty() && (!zyth_media::VideoFormatForPath(options.recordVideo) ||
+                                         options.recordVideo == zyth_media::kPipeName))
+        return usage("--record-video takes a .mp4, .mov or .webm file");
+    if (!written.empty() && !zyth_media::MayWrite(written,
+                                                  overwrite        ? zyth_media::Overwrite::Always
+                                                  : neverOverwrite ? zyth_media::Overwrite::Never
+                                                                   : zyth_media::Overwrite::Ask,
+                                                  &error))
         return usage(error);
     if (zyth_live::IsCamera(options.input) && !zyth_live::CameraInput(options.input, &error))
         return usage(error);
