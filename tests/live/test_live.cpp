@@ -8,6 +8,7 @@
 #include "SyntheticDancer.h"
 #include "Video.h"
 
+#include <lo/lo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace live_test;
@@ -550,4 +552,80 @@ TEST_F(LiveFixture, TheVideoRecordingIsTheOutputAsPlayed) {
     // ProRes 4444 holds the picture as 10-bit YUV: the way there and back to 8-bit RGB costs a
     // step or two.
     EXPECT_LE(MaxDifference(shown, OverChecks(last)), 3);
+}
+
+namespace {
+// An OSC controller's surface on loopback: a liblo server that keeps the last value sent to
+// each address, and speaks from its own socket, as a controller does.
+class Surface {
+public:
+    Surface() : server(lo_server_new(nullptr, nullptr)) {
+        lo_server_add_method(server, nullptr, "f", note, this);
+    }
+    ~Surface() { lo_server_free(server); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    std::string Address() const {
+        return "127.0.0.1:" + std::to_string(lo_server_get_port(server));
+    }
+    void Send(int port, const std::string& address, float value) {
+        lo_address to = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+        EXPECT_NE(lo_send_from(to, server, LO_TT_IMMEDIATE, address.c_str(), "f", value), -1);
+        lo_address_free(to);
+    }
+    // Reads what arrives until `address` shows `value`; false after 10 s without.
+    bool Shows(const std::string& address, float value) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            const auto found = values.find(address);
+            if (found != values.end() && found->second == value)
+                return true;
+            lo_server_recv_noblock(server, 100);
+        }
+        return false;
+    }
+    std::map<std::string, float> values;
+
+private:
+    static int note(const char* path, const char*, lo_arg** argv, int, lo_message, void* self) {
+        static_cast<Surface*>(self)->values[path] = argv[0]->f;
+        return 0;
+    }
+    lo_server server;
+};
+} // namespace
+
+// Every value, however it changed, reaches the controller's surface: all of them when it is
+// first known, then each change, from OSC or a look, to the fixed --osc-feedback address
+// whoever spoke; without one, to the controller that last spoke.
+TEST_F(LiveFixture, OscFeedbackShowsTheRealValuesOnTheSurface) {
+    writeFile(dir / "dim.look", "Contrast=0.25\n");
+    Surface fixed;
+    std::vector<std::string> arguments = {"--in",       "synthetic:dancer", "--looks-dir",
+                                          dir.string(), "--osc-feedback",   fixed.Address()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    EXPECT_TRUE(fixed.Shows("/zyth/bpm", 120));
+    EXPECT_TRUE(fixed.Shows("/zyth/Glow", 0.6f));
+    EXPECT_EQ(fixed.values.size(), 22u); // every parameter, and the tempo
+    Send("/zyth/Glow", {{'f', 0.3}});
+    EXPECT_TRUE(fixed.Shows("/zyth/Glow", 0.3f));
+    Send("/zyth/look", {{'s', "dim"}});
+    EXPECT_TRUE(fixed.Shows("/zyth/Contrast", 0.25f));
+    Send("/zyth/bpm", {{'f', 100}});
+    EXPECT_TRUE(fixed.Shows("/zyth/bpm", 100));
+    int status = -1;
+    Interrupt(&status);
+    ASSERT_EQ(status, 0);
+
+    Surface speaker;
+    arguments = {"--in", "synthetic:dancer"};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    speaker.Send(oscPort, "/zyth/Palette", 2);
+    EXPECT_TRUE(speaker.Shows("/zyth/Palette", 2));
+    EXPECT_TRUE(speaker.Shows("/zyth/Glow", 0.6f));
+    Interrupt(&status);
+    EXPECT_EQ(status, 0);
 }

@@ -10,6 +10,7 @@
 #include "LookFolder.h"
 #include "MidiInput.h"
 #include "MidiMap.h"
+#include "OscFeedback.h"
 #include "OscServer.h"
 #include "Panel.h"
 #include "Screen.h"
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<Controls> controls;
     InputFeed feed;
     OscServer osc;
+    OscFeedback feedback;
     MidiInput midiInput;
     MidiMap midi;
     Tempo tempo;
@@ -250,6 +252,8 @@ bool Live::Open(std::string* error) {
                  ? "OSC: listening on UDP port " + std::to_string(options.oscPort)
                  : "OSC: " + oscError);
     }
+    if (!options.feedbackHost.empty())
+        feedback.Fix(options.feedbackHost, options.feedbackPort);
     controls->Recording().SetOutputSize(size.width, size.height);
     if (options.output && !OpenOutput(error))
         return false;
@@ -516,6 +520,7 @@ void Live::TakeRemoteControls() {
     for (const std::string& line : midiInput.TakeErrors())
         Tell(line);
     for (const OscMessage& message : osc.Take()) {
+        feedback.Heard(message.sourceHost, message.sourcePort);
         std::string error;
         std::optional<LiveCommand> command =
             ReadOscMessage(message.address, message.arguments, controls->Params(), &error);
@@ -730,6 +735,7 @@ int Live::Run() {
             CloseOutput();
         // Frames count from the first the module processed, held ones too.
         Frame();
+        feedback.Update(controls->Params(), controls->Values(), tempo.Bpm());
         if (held && ++frames == 1) {
             firstShown = Now();
             say("playing");

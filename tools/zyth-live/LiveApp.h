@@ -28,9 +28,11 @@ struct LiveOptions {
     int outputMonitor = -1;  // with output: fullscreen on this monitor (0 the first)
     Colour outputBackground; // behind transparent pixels of the output
     float bpm = 120;
-    std::string look;        // loaded at the start, when given
-    std::string looksDir;    // where looks are found by name; default the look's folder, or "."
-    int oscPort = 0;         // 0: no OSC
+    std::string look;     // loaded at the start, when given
+    std::string looksDir; // where looks are found by name; default the look's folder, or "."
+    int oscPort = 0;      // 0: no OSC
+    // Where every value is sent as it changes; empty: the OSC controller that last spoke.
+    std::string feedbackHost, feedbackPort;
     std::string record;      // record from the start into this keys file
     std::string recordVideo; // the output as it is played, into this video file
     bool paused = false;     // start paused

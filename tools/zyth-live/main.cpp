@@ -23,10 +23,10 @@ const char kDescription[] =
 const char kUsage[] =
     "\nUsage:\n"
     "  zyth-live [-i SRC] [--ss T] [--no-loop] [--size WxH] [--window WxH] [--bpm B]\n"
-    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--record FILE]\n"
-    "            [--record-video FILE] [-y | -n] [--paused] [--output] [--output-monitor N] "
-    "[--output-size WxH]\n"
-    "            [--output-background RRGGBB] [--screenshot-after N FILE]... [--module PATH]\n"
+    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--osc-feedback HOST:PORT]\n"
+    "            [--record FILE] [--record-video FILE] [-y | -n] [--paused] [--output]\n"
+    "            [--output-monitor N] [--output-size WxH] [--output-background RRGGBB]\n"
+    "            [--screenshot-after N FILE]... [--module PATH]\n"
     "  zyth-live --version\n";
 
 const char kFooter[] =
@@ -38,7 +38,9 @@ const char kFooter[] =
     "  the MIDI mapping is saved beside it as NAME.midi.\n"
     "OSC (UDP, --osc-port): /zyth/NAME f (a parameter: a number in its range; an option's\n"
     "  index, or its label as s), /zyth/bpm f, /zyth/tap, /zyth/look s (a plain look name in\n"
-    "  the looks folder). Anything else is ignored with one line on standard output.\n"
+    "  the looks folder). Anything else is ignored with one line on standard output. Every\n"
+    "  value is sent back as /zyth/NAME f (and /zyth/bpm f) as it changes, to the controller\n"
+    "  that last spoke or to --osc-feedback HOST:PORT.\n"
     "Recording: R, or --record FILE from the start, writes every control change as a\n"
     "  --key T:NAME=VALUE line, with the output size, every frame's clock, beat and place in\n"
     "  the input, the tempo and taps and the pauses; zyth-render -i SRC --keys FILE -o OUT\n"
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     app.add_option("--osc-port", options.oscPort, "Listen for OSC on this UDP port")
         ->type_name("P");
+    std::string feedback;
+    app.add_option("--osc-feedback", feedback,
+                   "Send every value as it changes to this OSC address (default: the OSC "
+                   "controller that last spoke)")
+        ->type_name("HOST:PORT");
     app.add_option("--record", options.record, "Record from the start into this keys file")
         ->type_name("FILE");
     app.add_option("--record-video", options.recordVideo,
@@ -174,6 +181,17 @@ int main(int argc, char** argv) {
         return usage("--bpm takes 20 .. 300");
     if (options.oscPort < 0 || options.oscPort > 65535)
         return usage("--osc-port takes 1 .. 65535");
+    if (!feedback.empty()) {
+        const size_t colon = feedback.rfind(':');
+        const std::string port = colon == std::string::npos ? "" : feedback.substr(colon + 1);
+        char* end = nullptr;
+        const long number = std::strtol(port.c_str(), &end, 10);
+        if (colon == 0 || colon == std::string::npos || port.empty() || *end != '\0' ||
+            number < 1 || number > 65535)
+            return usage("--osc-feedback takes HOST:PORT, e.g. 192.168.1.20:9001");
+        options.feedbackHost = feedback.substr(0, colon);
+        options.feedbackPort = port;
+    }
     if (!outputSizeOption->empty()) {
         options.size = zyth_media::ParseFrameSize(outputSize, &error);
         if (!options.size)
