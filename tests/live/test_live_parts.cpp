@@ -1,4 +1,6 @@
-// zyth-live's pieces that need no window: the status line, the video file's queue.
+// zyth-live's pieces that need no window: the status line, the video file's queue, tempo
+// from a MIDI clock.
+#include "MidiClock.h"
 #include "StatusText.h"
 #include "VideoRecording.h"
 
@@ -128,4 +130,95 @@ TEST(LiveVideo, AStalledEncoderDropsFramesFromTheFileAndCountsThem) {
     expected.insert(expected.end(), 4, queued + 7);
     EXPECT_EQ(video.frames, expected);
     EXPECT_EQ(video.Written(), static_cast<long>(expected.size()));
+}
+
+namespace {
+// A MIDI input as it was received: each message's bytes with its time of arrival.
+struct Received {
+    double seconds;
+    std::vector<unsigned char> bytes;
+};
+
+// `count` clock pulses at `bpm` from `from` on, each a millisecond early or late in turn, as
+// a clock sent over USB arrives; with a control change and active sensing among them.
+std::vector<Received> pulses(double bpm, double from, int count) {
+    std::vector<Received> stream;
+    const double interval = 60.0 / bpm / MidiClock::kPulsesPerBeat;
+    for (int n = 0; n < count; ++n) {
+        stream.push_back({from + n * interval + (n % 2 ? 0.001 : -0.001), {0xF8}});
+        if (n % 10 == 5)
+            stream.push_back({from + n * interval, {0xB0, 7, 64}});
+        if (n % 10 == 7)
+            stream.push_back({from + n * interval, {0xFE}});
+    }
+    return stream;
+}
+
+// Plays `stream` through the MIDI layer into `tempo`, each message at its arrival; the times
+// of the pulses that began a bar, and of the messages that changed the tempo.
+struct Played {
+    std::vector<double> bars;
+    std::vector<double> changes;
+};
+Played play(const std::vector<Received>& stream, MidiClock& clock, Tempo& tempo) {
+    Played played;
+    for (const Received& received : stream) {
+        std::optional<MidiMessage> message = ReadMidiMessage(received.bytes, received.seconds);
+        if (!message)
+            continue;
+        if (clock.Apply(*message, received.seconds, tempo))
+            played.changes.push_back(received.seconds);
+        if (message->kind == MidiMessage::Kind::Clock && tempo.BarPhase(received.seconds) == 0)
+            played.bars.push_back(received.seconds);
+    }
+    return played;
+}
+} // namespace
+
+// A clock at 128 BPM, started, sets the tempo to 128 (its jitter changing nothing), and its
+// first pulse and every 96th after begin a bar. Stopped, it still gives the tempo but its
+// position holds; continued, it counts on from there. A new start at 100 BPM begins a bar at
+// once and the tempo follows.
+TEST(LiveMidiClock, TheTempoAndTheBarsFollowTheClock) {
+    MidiClock clock;
+    Tempo tempo;
+    tempo.SetBpm(90, 0);
+    const double beat = 60.0 / 128;
+    const double pulse = beat / MidiClock::kPulsesPerBeat;
+
+    std::vector<Received> stream = {{0.5, {0x90, 60, 100}}, {1.0, {0xFA}}};
+    const std::vector<Received> running = pulses(128, 1.0, 101);
+    stream.insert(stream.end(), running.begin(), running.end());
+    Played played = play(stream, clock, tempo);
+    EXPECT_NEAR(tempo.Bpm(), 128, 0.05);
+    // Once a beat of pulses is in, the jitter moves the tempo no more.
+    ASSERT_FALSE(played.changes.empty());
+    EXPECT_LT(played.changes.back(), 1.0 + beat + pulse);
+    ASSERT_EQ(played.bars.size(), 2u);
+    EXPECT_NEAR(played.bars[0], 1.0 - 0.001, 1e-9);
+    EXPECT_NEAR(played.bars[1], 1.0 + 96 * pulse - 0.001, 1e-9);
+    EXPECT_NEAR(tempo.BarPhase(1.0 + 96 * pulse + beat), 0.25, 0.01);
+
+    // Stopped after 101 pulses: 30 more give no bar; continued, the 192nd running pulse does.
+    stream = {{1.0 + 101 * pulse, {0xFC}}};
+    const std::vector<Received> stopped = pulses(128, 1.0 + 101 * pulse, 30);
+    stream.insert(stream.end(), stopped.begin(), stopped.end());
+    const double resumed = 1.0 + 131 * pulse;
+    stream.push_back({resumed, {0xFB}});
+    const std::vector<Received> continued = pulses(128, resumed, 92);
+    stream.insert(stream.end(), continued.begin(), continued.end());
+    played = play(stream, clock, tempo);
+    ASSERT_EQ(played.bars.size(), 1u);
+    EXPECT_NEAR(played.bars[0], resumed + 91 * pulse + 0.001, 1e-9);
+    EXPECT_NEAR(tempo.Bpm(), 128, 0.05);
+
+    // After a pause, a start at 100 BPM.
+    const double restart = resumed + 10;
+    stream = {{restart, {0xFA}}};
+    const std::vector<Received> slower = pulses(100, restart, 48);
+    stream.insert(stream.end(), slower.begin(), slower.end());
+    played = play(stream, clock, tempo);
+    ASSERT_FALSE(played.bars.empty());
+    EXPECT_NEAR(played.bars[0], restart - 0.001, 1e-9);
+    EXPECT_NEAR(tempo.Bpm(), 100, 0.05);
 }

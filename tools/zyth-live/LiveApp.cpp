@@ -8,6 +8,7 @@
 #include "InputFeed.h"
 #include "LookFile.h"
 #include "LookFolder.h"
+#include "MidiClock.h"
 #include "MidiInput.h"
 #include "MidiMap.h"
 #include "OscFeedback.h"
@@ -126,6 +127,7 @@ private:
     OscFeedback feedback;
     MidiInput midiInput;
     MidiMap midi;
+    MidiClock midiClock;
     Tempo tempo;
     VideoRecording video;
     bool videoFailureTold = false;
@@ -529,7 +531,17 @@ void Live::TakeRemoteControls() {
         else
             Tell("OSC ignored: " + error);
     }
-    for (const ControlChange& change : midiInput.Take()) {
+    for (const MidiMessage& message : midiInput.Take()) {
+        if (message.kind != MidiMessage::Kind::Control) {
+            // On the tempo's clock when it arrived, not when this frame reads it.
+            const double age =
+                std::chrono::duration<double>(Clock::now().time_since_epoch()).count() -
+                message.seconds;
+            if (midiClock.Apply(message, PlayingSeconds() - age, tempo))
+                controls->Recording().Tempo(Now(), tempo.Bpm());
+            continue;
+        }
+        const ControlChange& change = message.change;
         const bool learning = !midi.Armed().empty();
         const std::string armed = midi.Armed();
         std::optional<MidiMap::Change> set =
