@@ -197,6 +197,25 @@ void LiveFixture::Press(const std::string& title, const std::string& key) {
     XCloseDisplay(display);
 }
 
+void LiveFixture::CloseWindow(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = findWindow(display, DefaultRootWindow(display), title);
+    EXPECT_NE(window, 0u) << "no window " << title;
+    if (window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    }
+    XCloseDisplay(display);
+}
+
 void LiveFixture::SendBytes(const std::string& bytes) {
     const int s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};

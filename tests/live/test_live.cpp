@@ -446,7 +446,8 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
 }
 
 // Every key, pressed in the output window and in the control window, does its work and ends
-// nothing: O in the output window closes the very window whose key it was.
+// nothing: O in the output window closes the very window whose key it was, as its close
+// button does.
 TEST_F(LiveFixture, EveryKeyInEitherWindowKeepsTheShowGoing) {
     Start(
         {"--in", "synthetic:dancer", "--output", "--output-size", "160x90", "--window", "720x500"});
@@ -491,6 +492,11 @@ TEST_F(LiveFixture, EveryKeyInEitherWindowKeepsTheShowGoing) {
             ASSERT_TRUE(WaitFor(press.line)) << printed;
         }
     }
+    // The output window's close button closes it alone; O opens it again.
+    CloseWindow(output);
+    ASSERT_TRUE(WaitFor("zyth-live: output window closed")) << printed;
+    Press(control, "o");
+    ASSERT_TRUE(WaitFor("zyth-live: output window open")) << printed;
     Send("/zyth/end", {});
     ASSERT_TRUE(WaitFor("OSC ignored: /zyth/end")) << printed;
     int status = -1;

@@ -743,8 +743,10 @@ int Live::Run() {
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
         ActOnKeys();
-        if (output && glfwWindowShouldClose(output))
+        if (output && glfwWindowShouldClose(output)) {
             CloseOutput();
+            Tell("output window closed");
+        }
         // Frames count from the first the module processed, held ones too.
         Frame();
         feedback.Update(controls->Params(), controls->Values(), tempo.Bpm());
