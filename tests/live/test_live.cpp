@@ -420,10 +420,11 @@ TEST_F(LiveFixture, RemoteControlTroublesAreToldNotFatal) {
 }
 
 // zyth-live's command line reads as zyth-render's: a missing input or bad usage exits 2 with
-// one line, and an existing --record file is kept unless -y says otherwise.
+// one line, and an existing --record or --record-video file is kept unless -y says otherwise.
 TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
-    const std::filesystem::path keys = dir / "kept.keys";
+    const std::filesystem::path keys = dir / "kept.keys", video = dir / "kept.mp4";
     writeFile(keys, "--key 0:Glow=1\n");
+    writeFile(video, "a show\n");
     const struct {
         std::vector<std::string> arguments;
         const char* mention;
@@ -435,6 +436,12 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
         {{"--record", keys.string(), "-y", "-n"}, "-n"},
         {{"--ss", "-1"}, "--ss"},
         {{"--no-such-option"}, "--no-such-option"},
+        {{"--record-video", video.string()}, "give -y"},
+        {{"--record-video", (dir / "show.avi").string()}, "--record-video takes"},
+        {{"--record-video", "-"}, "--record-video takes"},
+        {{"--osc-feedback", "localhost"}, "--osc-feedback takes"},
+        {{"--osc-feedback", "localhost:70000"}, "--osc-feedback takes"},
+        {{"--osc-feedback", ":9000"}, "--osc-feedback takes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.mention);
@@ -442,6 +449,7 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
         EXPECT_EQ(RunToExit(c.arguments, 30, &line), zyth_live::kExitUsage);
         EXPECT_NE(line.find(c.mention), std::string::npos) << line;
         EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
+        EXPECT_EQ(readFile(video), "a show\n");
     }
 }
 
