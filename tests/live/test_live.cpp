@@ -643,3 +643,20 @@ TEST_F(LiveFixture, OscFeedbackShowsTheRealValuesOnTheSurface) {
     Interrupt(&status);
     EXPECT_EQ(status, 0);
 }
+
+// A video file that cannot be written ends nothing but itself: the show plays on to its end,
+// the reason is told, and the program then exits 1.
+TEST_F(LiveFixture, AVideoThatCannotBeWrittenLeavesTheShowPlaying) {
+    const std::filesystem::path shot = dir / "shot.png",
+                                video = dir / "no-such-folder" / "show.mp4";
+    std::string errorLine;
+    const int status =
+        RunToExit({"--in", "synthetic:dancer", "--size", "160x90", "--window", "720x500",
+                   "--record-video", video.string(), "--screenshot-after", "10", shot.string()},
+                  60, &errorLine);
+    EXPECT_EQ(status, zyth_live::kExitFailed) << printed << errorLine;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+    // Whether ffmpeg gave up while the show played or only when it ended.
+    EXPECT_EQ(errorLine.rfind("zyth-live: video " + video.string() + ": ffmpeg ", 0), 0u)
+        << errorLine;
+}

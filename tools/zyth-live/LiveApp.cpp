@@ -740,6 +740,8 @@ int Live::Run() {
         return fail(openFailure, error);
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    // An encoder that stops reading is a file lost, told on the panel, not the end of the show.
+    std::signal(SIGPIPE, SIG_IGN);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
         ActOnKeys();
