@@ -222,3 +222,38 @@ TEST(LiveMidiClock, TheTempoAndTheBarsFollowTheClock) {
     EXPECT_NEAR(played.bars[0], restart - 0.001, 1e-9);
     EXPECT_NEAR(tempo.Bpm(), 100, 0.05);
 }
+
+// The bytes of one message become a control change or a clock message; anything else, or a
+// message cut short, is nothing.
+TEST(LiveMidi, MessagesAreReadFromTheirBytes) {
+    using Kind = MidiMessage::Kind;
+    const struct {
+        std::vector<unsigned char> bytes;
+        std::optional<Kind> kind;
+        ControlChange change;
+    } cases[] = {
+        {{0xB3, 7, 100}, Kind::Control, {3, 7, 100}},
+        {{0xBF, 127, 0}, Kind::Control, {15, 127, 0}},
+        {{0xF8}, Kind::Clock, {}},
+        {{0xFA}, Kind::Start, {}},
+        {{0xFB}, Kind::Continue, {}},
+        {{0xFC}, Kind::Stop, {}},
+        {{0xB0, 7}, std::nullopt, {}},
+        {{0x90, 60, 100}, std::nullopt, {}},
+        {{0xFE}, std::nullopt, {}},
+        {{0xF0, 0x7E, 0xF7}, std::nullopt, {}},
+        {{}, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.empty() ? -1 : c.bytes[0]);
+        const std::optional<MidiMessage> message = ReadMidiMessage(c.bytes, 2.5);
+        ASSERT_EQ(message.has_value(), c.kind.has_value());
+        if (!message)
+            continue;
+        EXPECT_EQ(message->kind, *c.kind);
+        EXPECT_EQ(message->seconds, 2.5);
+        EXPECT_EQ(message->change.channel, c.change.channel);
+        EXPECT_EQ(message->change.controller, c.change.controller);
+        EXPECT_EQ(message->change.value, c.change.value);
+    }
+}
