@@ -9,7 +9,7 @@ packages=(
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev libcli11-dev libgtest-dev
   ffmpeg
-  libglfw3-dev libimgui-dev librtmidi-dev liblo-dev liblo-tools xvfb
+  libglfw3-dev libimgui-dev librtmidi-dev liblo-dev liblo-tools xvfb libx11-dev
   clang libclang-rt-14-dev
   glslang-tools mesa-vulkan-drivers
   zip unzip

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Takes the pictures of the user guide's zyth-live chapter (docs/live/*.png) with zyth-live
-# itself, on an Xvfb server of its own: the control window (panel and preview) and the output
-# window, both on the synthetic dancer held on its first frame in a Fire look.
+# Takes the pictures of zyth-live's documentation with zyth-live itself, on an Xvfb server of
+# its own: docs/zyth-live.png (its page's picture) and the user guide's docs/live/*.png (the
+# control window, panel and preview, and the output window), all on the synthetic dancer held
+# on its first frame in a Fire look.
 #
 #   scripts/live-pictures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
-  -h | --help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h | --help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
 esac
 
 scripts/install-deps.sh
@@ -35,6 +36,8 @@ printf 'Palette=Fire\nStudio_3D=0.7\nScope=Person\nGlow=0.8\n' > "$work/stage.lo
 live=(build/bin/zyth-live --in synthetic:dancer --paused --look "$work/stage.look")
 mkdir -p docs/live
 
+# zyth-live's page: the control window at its default size, the dancer at its own.
+"${live[@]}" --screenshot-after 3 docs/zyth-live.png
 # The control window: the panel and the small preview over the checkerboard.
 "${live[@]}" --size 320x180 --window 760x420 --screenshot-after 3 docs/live/control.png
 # The output window alone: the module's picture over black, as a projector shows it.

@@ -2,6 +2,7 @@
 
 #include "ImageIO.h"
 
+#include <X11/Xlib.h>
 #include <lo/lo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,6 +27,25 @@ int freeUdpPort() {
         port = ntohs(address.sin_port);
     close(s);
     return port;
+}
+
+// The window named `title` at or under `root`; 0 when there is none.
+Window findWindow(Display* display, Window root, const std::string& title) {
+    char* name = nullptr;
+    const bool found = XFetchName(display, root, &name) && name && title == name;
+    if (name)
+        XFree(name);
+    if (found)
+        return root;
+    Window parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window window = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !window; ++i)
+            window = findWindow(display, children[i], title);
+        XFree(children);
+    }
+    return window;
 }
 
 std::string readLine(zyth_media::Subprocess& process) {
@@ -67,12 +87,15 @@ void LiveFixture::TearDown() {
 }
 
 std::vector<std::string> LiveFixture::Command(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> argv = {ZYTH_LIVE_PATH, "--osc-port", std::to_string(oscPort)};
+    // In the test's folder, where S saves its pictures.
+    std::vector<std::string> argv = {
+        zyth_media::FindProgram("env"), "-C", dir.string(), ZYTH_LIVE_PATH, "--osc-port",
+        std::to_string(oscPort)};
 #if defined(ZYTH_LIVE_WITHOUT_LEAK_CHECK)
     // Mesa's GLX driver is unloaded when the window's display closes, before LeakSanitizer
     // looks; what its globals held then reads as leaked, with no frames left to name it by.
     // AddressSanitizer and UBSan still watch the run.
-    argv.insert(argv.begin(), {zyth_media::FindProgram("env"), "ASAN_OPTIONS=detect_leaks=0"});
+    argv.insert(argv.begin() + 3, "ASAN_OPTIONS=detect_leaks=0");
 #endif
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
@@ -147,6 +170,50 @@ void LiveFixture::Send(const std::string& address, const std::vector<Sent>& argu
     EXPECT_NE(lo_send_message(target, address.c_str(), message), -1);
     lo_message_free(message);
     lo_address_free(target);
+}
+
+void LiveFixture::Press(const std::string& title, const std::string& key) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = findWindow(display, DefaultRootWindow(display), title);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+    EXPECT_NE(window, 0u) << "no window " << title;
+    EXPECT_NE(code, 0) << "no key " << key;
+    for (const int type : {KeyPress, KeyRelease}) {
+        if (!window || !code)
+            break;
+        XKeyEvent event{};
+        event.type = type;
+        event.display = display;
+        event.window = window;
+        event.root = DefaultRootWindow(display);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        event.keycode = code;
+        XEvent sent;
+        sent.xkey = event;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &sent);
+    }
+    XCloseDisplay(display);
+}
+
+void LiveFixture::CloseWindow(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window window = findWindow(display, DefaultRootWindow(display), title);
+    EXPECT_NE(window, 0u) << "no window " << title;
+    if (window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    }
+    XCloseDisplay(display);
 }
 
 void LiveFixture::SendBytes(const std::string& bytes) {

@@ -41,6 +41,11 @@ protected:
     void Send(const std::string& address, const std::vector<Sent>& arguments);
     // A datagram that is no OSC message at all.
     void SendBytes(const std::string& bytes);
+    // Presses and releases `key` (an X keysym name: "space", "period", "o") in the window
+    // titled `title`, through the X server as a keyboard does.
+    void Press(const std::string& title, const std::string& key);
+    // Asks the window titled `title` to close, as a window manager does for its close button.
+    void CloseWindow(const std::string& title);
 
     // zyth-render with `arguments`; its output is checked to exit with 0.
     void Render(const std::vector<std::string>& arguments);

@@ -8,6 +8,7 @@
 #include "SyntheticDancer.h"
 #include "Video.h"
 
+#include <lo/lo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace live_test;
@@ -56,15 +58,20 @@ TEST_F(LiveFixture, OscSetsWhatTheWindowAndThePanelShow) {
     ASSERT_TRUE(zyth_media::WriteImageFile(hostkit::DancerFrame(320, 180, 0), dancer.string(),
                                            zyth_media::ImageFormat::Png, &error))
         << error;
-    std::vector<std::string> arguments = {"--in", dancer.string(), "--screenshot-after",
-                                          std::to_string(frames), (dir / "osc.png").string()};
+    // The still picture settles within a few frames, so the picture taken after a second is the
+    // one of any later frame, however many were drawn by then; the messages must be in first.
+    std::vector<std::string> arguments = {"--in", dancer.string(), "--screenshot-after", "1s",
+                                          (dir / "osc.png").string()};
     arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
     Start(arguments);
     Send("/zyth/Palette", {{'s', "Fire"}});
     Send("/zyth/Studio_3D", {{'f', 0.7}});
+    Send("/zyth/end", {});
     int status = -1;
     Finish(&status);
     ASSERT_EQ(status, 0);
+    ASSERT_LT(printed.find("OSC ignored: /zyth/end"), printed.find("zyth-live: screenshot"))
+        << printed;
 
     // The same values from a look file, without OSC.
     writeFile(dir / "fire.look", "Palette=Fire\nStudio_3D=0.7\n");
@@ -153,9 +160,9 @@ TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
         zyth_media::Subprocess::Pipe::Input, &error))
         << error;
     ASSERT_EQ(ffmpeg.Wait(), 0) << ffmpeg.ErrorLine();
-    // Enough frames to outlast the clip on llvmpipe, which draws a few dozen a second here.
+    // Two seconds of the show's clock outlast the 1 s clip however fast frames are drawn.
     std::vector<std::string> arguments = {
-        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "60", shot.string()};
+        "-i", clip.string(), "--record", keys.string(), "--screenshot-after", "2s", shot.string()};
     arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
     Start(arguments);
     std::atomic<bool> done{false};
@@ -179,7 +186,7 @@ TEST_F(LiveFixture, ARecordedShowOnALoopingClipRendersBackTheSame) {
     ASSERT_TRUE(hostkit::ParsePerformance(readFile(keys), &show, &error)) << error;
     EXPECT_EQ(show.width, 320);
     EXPECT_EQ(show.height, 180);
-    ASSERT_EQ(show.frames.size(), 60u);
+    ASSERT_GE(show.frames.size(), 2u);
     bool looped = false;
     for (size_t i = 1; i < show.frames.size(); ++i)
         looped = looped || show.frames[i].inputSeconds < show.frames[i - 1].inputSeconds;
@@ -413,10 +420,11 @@ TEST_F(LiveFixture, RemoteControlTroublesAreToldNotFatal) {
 }
 
 // zyth-live's command line reads as zyth-render's: a missing input or bad usage exits 2 with
-// one line, and an existing --record file is kept unless -y says otherwise.
+// one line, and an existing --record or --record-video file is kept unless -y says otherwise.
 TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
-    const std::filesystem::path keys = dir / "kept.keys";
+    const std::filesystem::path keys = dir / "kept.keys", video = dir / "kept.mp4";
     writeFile(keys, "--key 0:Glow=1\n");
+    writeFile(video, "a show\n");
     const struct {
         std::vector<std::string> arguments;
         const char* mention;
@@ -428,6 +436,12 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
         {{"--record", keys.string(), "-y", "-n"}, "-n"},
         {{"--ss", "-1"}, "--ss"},
         {{"--no-such-option"}, "--no-such-option"},
+        {{"--record-video", video.string()}, "give -y"},
+        {{"--record-video", (dir / "show.avi").string()}, "--record-video takes"},
+        {{"--record-video", "-"}, "--record-video takes"},
+        {{"--osc-feedback", "localhost"}, "--osc-feedback takes"},
+        {{"--osc-feedback", "localhost:70000"}, "--osc-feedback takes"},
+        {{"--osc-feedback", ":9000"}, "--osc-feedback takes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.mention);
@@ -435,5 +449,214 @@ TEST_F(LiveFixture, BadUsageAndExistingRecordingsExitTwo) {
         EXPECT_EQ(RunToExit(c.arguments, 30, &line), zyth_live::kExitUsage);
         EXPECT_NE(line.find(c.mention), std::string::npos) << line;
         EXPECT_EQ(readFile(keys), "--key 0:Glow=1\n");
+        EXPECT_EQ(readFile(video), "a show\n");
     }
+}
+
+// Every key, pressed in the output window and in the control window, does its work and ends
+// nothing: O in the output window closes the very window whose key it was, as its close
+// button does.
+TEST_F(LiveFixture, EveryKeyInEitherWindowKeepsTheShowGoing) {
+    Start(
+        {"--in", "synthetic:dancer", "--output", "--output-size", "160x90", "--window", "720x500"});
+    const char* const control = "zyth-live";
+    const char* const output = "zyth-live output";
+    const struct {
+        const char* window;
+        const char* key;
+        const char* line; // what it says once done; none for B and .
+    } presses[] = {
+        {output, "space", "zyth-live: paused"},
+        {output, "period", nullptr},
+        {output, "space", "zyth-live: playing on"},
+        {output, "b", nullptr},
+        {output, "h", "zyth-live: panel hidden"},
+        {output, "h", "zyth-live: panel shown"},
+        {output, "s", "zyth-live: saved zyth-live-0001.png"},
+        {output, "r", "zyth-live: recording into performance.keys"},
+        {output, "r", "zyth-live: recorded performance.keys"},
+        {output, "f", "zyth-live: output window fullscreen"},
+        {output, "f", "zyth-live: output window windowed"},
+        {output, "o", "zyth-live: output window closed"},
+        {control, "o", "zyth-live: output window open"},
+        {control, "space", "zyth-live: paused"},
+        {control, "period", nullptr},
+        {control, "space", "zyth-live: playing on"},
+        {control, "b", nullptr},
+        {control, "h", "zyth-live: panel hidden"},
+        {control, "h", "zyth-live: panel shown"},
+        {control, "s", "zyth-live: saved zyth-live-0002.png"},
+        {control, "r", "zyth-live: recording into performance.keys"},
+        {control, "r", "zyth-live: recorded performance.keys"},
+        {control, "f", "zyth-live: control window fullscreen"},
+        {control, "f", "zyth-live: control window windowed"},
+        {control, "o", "zyth-live: output window closed"},
+        {control, "o", "zyth-live: output window open"},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(std::string(press.key) + " in " + press.window);
+        Press(press.window, press.key);
+        if (press.line) {
+            ASSERT_TRUE(WaitFor(press.line)) << printed;
+        }
+    }
+    // The output window's close button closes it alone; O opens it again.
+    CloseWindow(output);
+    ASSERT_TRUE(WaitFor("zyth-live: output window closed")) << printed;
+    Press(control, "o");
+    ASSERT_TRUE(WaitFor("zyth-live: output window open")) << printed;
+    Send("/zyth/end", {});
+    ASSERT_TRUE(WaitFor("OSC ignored: /zyth/end")) << printed;
+    int status = -1;
+    Interrupt(&status);
+    EXPECT_EQ(status, 0);
+    for (const char* saved : {"zyth-live-0001.png", "zyth-live-0002.png", "performance.keys"})
+        EXPECT_TRUE(std::filesystem::exists(dir / saved)) << saved;
+}
+
+// A projector monitor that is not there leaves the output in a window of its own, at the size
+// the module renders, and says so; the show goes on.
+TEST_F(LiveFixture, AMissingProjectorFallsBackToAWindow) {
+    const std::filesystem::path shot = dir / "output.png";
+    Start({"--in", "synthetic:dancer", "--paused", "--output-monitor", "3", "--output-size",
+           "160x90", "--window", "720x500", "--screenshot-after", "2", shot.string()});
+    int status = -1;
+    const std::string printed = Finish(&status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(printed.find("zyth-live: no monitor 3 for the output (1 found, counted from 0): the "
+                           "output is a window"),
+              std::string::npos)
+        << printed;
+    const hostkit::Image output = ReadPng(shot);
+    EXPECT_EQ(output.width, 160);
+    EXPECT_EQ(output.height, 90);
+}
+
+// --record-video writes the output as it was played, through ffmpeg: a file at the output's
+// size, as many frames as it says it wrote, ending on the picture the window showed last.
+TEST_F(LiveFixture, TheVideoRecordingIsTheOutputAsPlayed) {
+    const std::filesystem::path video = dir / "show.mov", shot = dir / "shot.png";
+    std::vector<std::string> arguments = {"--in",         "synthetic:dancer",   "--record-video",
+                                          video.string(), "--screenshot-after", "1s",
+                                          shot.string()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    int status = -1;
+    const std::string printed = Finish(&status);
+    ASSERT_EQ(status, 0) << printed;
+    const size_t told = printed.find("zyth-live: video " + video.string() + ": ");
+    ASSERT_NE(told, std::string::npos) << printed;
+    const long written = std::atol(printed.c_str() + told + 19 + video.string().size());
+    EXPECT_GE(written, 25) << printed; // a second at 30 frames a second, held frames included
+
+    zyth_media::VideoInfo info;
+    std::string error;
+    ASSERT_TRUE(zyth_media::ProbeVideo(video.string(), std::nullopt, &info, &error)) << error;
+    EXPECT_EQ(info.size.width, 320);
+    EXPECT_EQ(info.size.height, 180);
+    EXPECT_EQ(info.frames, written);
+    zyth_media::VideoReader reader;
+    ASSERT_TRUE(reader.Start(video.string(), info, std::nullopt, 0, &error)) << error;
+    hostkit::Image last;
+    for (hostkit::Image frame; reader.Next(&frame);)
+        last = frame;
+    reader.Stop();
+    const hostkit::Image shown =
+        Crop(ReadPng(shot), kOutputX, kOutputY, kOutputWidth, kOutputHeight);
+    // ProRes 4444 holds the picture as 10-bit YUV: the way there and back to 8-bit RGB costs a
+    // step or two.
+    EXPECT_LE(MaxDifference(shown, OverChecks(last)), 3);
+}
+
+namespace {
+// An OSC controller's surface on loopback: a liblo server that keeps the last value sent to
+// each address, and speaks from its own socket, as a controller does.
+class Surface {
+public:
+    Surface() : server(lo_server_new(nullptr, nullptr)) {
+        lo_server_add_method(server, nullptr, "f", note, this);
+    }
+    ~Surface() { lo_server_free(server); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    std::string Address() const {
+        return "127.0.0.1:" + std::to_string(lo_server_get_port(server));
+    }
+    void Send(int port, const std::string& address, float value) {
+        lo_address to = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+        EXPECT_NE(lo_send_from(to, server, LO_TT_IMMEDIATE, address.c_str(), "f", value), -1);
+        lo_address_free(to);
+    }
+    // Reads what arrives until `address` shows `value`; false after 10 s without.
+    bool Shows(const std::string& address, float value) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            const auto found = values.find(address);
+            if (found != values.end() && found->second == value)
+                return true;
+            lo_server_recv_noblock(server, 100);
+        }
+        return false;
+    }
+    std::map<std::string, float> values;
+
+private:
+    static int note(const char* path, const char*, lo_arg** argv, int, lo_message, void* self) {
+        static_cast<Surface*>(self)->values[path] = argv[0]->f;
+        return 0;
+    }
+    lo_server server;
+};
+} // namespace
+
+// Every value, however it changed, reaches the controller's surface: all of them when it is
+// first known, then each change, from OSC or a look, to the fixed --osc-feedback address
+// whoever spoke; without one, to the controller that last spoke.
+TEST_F(LiveFixture, OscFeedbackShowsTheRealValuesOnTheSurface) {
+    writeFile(dir / "dim.look", "Contrast=0.25\n");
+    Surface fixed;
+    std::vector<std::string> arguments = {"--in",       "synthetic:dancer", "--looks-dir",
+                                          dir.string(), "--osc-feedback",   fixed.Address()};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    EXPECT_TRUE(fixed.Shows("/zyth/bpm", 120));
+    EXPECT_TRUE(fixed.Shows("/zyth/Glow", 0.6f));
+    EXPECT_EQ(fixed.values.size(), 22u); // every parameter, and the tempo
+    Send("/zyth/Glow", {{'f', 0.3}});
+    EXPECT_TRUE(fixed.Shows("/zyth/Glow", 0.3f));
+    Send("/zyth/look", {{'s', "dim"}});
+    EXPECT_TRUE(fixed.Shows("/zyth/Contrast", 0.25f));
+    Send("/zyth/bpm", {{'f', 100}});
+    EXPECT_TRUE(fixed.Shows("/zyth/bpm", 100));
+    int status = -1;
+    Interrupt(&status);
+    ASSERT_EQ(status, 0);
+
+    Surface speaker;
+    arguments = {"--in", "synthetic:dancer"};
+    arguments.insert(arguments.end(), kWindow.begin(), kWindow.end());
+    Start(arguments);
+    speaker.Send(oscPort, "/zyth/Palette", 2);
+    EXPECT_TRUE(speaker.Shows("/zyth/Palette", 2));
+    EXPECT_TRUE(speaker.Shows("/zyth/Glow", 0.6f));
+    Interrupt(&status);
+    EXPECT_EQ(status, 0);
+}
+
+// A video file that cannot be written ends nothing but itself: the show plays on to its end,
+// the reason is told, and the program then exits 1.
+TEST_F(LiveFixture, AVideoThatCannotBeWrittenLeavesTheShowPlaying) {
+    const std::filesystem::path shot = dir / "shot.png",
+                                video = dir / "no-such-folder" / "show.mp4";
+    std::string errorLine;
+    const int status =
+        RunToExit({"--in", "synthetic:dancer", "--size", "160x90", "--window", "720x500",
+                   "--record-video", video.string(), "--screenshot-after", "10", shot.string()},
+                  60, &errorLine);
+    EXPECT_EQ(status, zyth_live::kExitFailed) << printed << errorLine;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+    // Whether ffmpeg gave up while the show played or only when it ended.
+    EXPECT_EQ(errorLine.rfind("zyth-live: video " + video.string() + ": ffmpeg ", 0), 0u)
+        << errorLine;
 }

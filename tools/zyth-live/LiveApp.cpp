@@ -8,13 +8,16 @@
 #include "InputFeed.h"
 #include "LookFile.h"
 #include "LookFolder.h"
+#include "MidiClock.h"
 #include "MidiInput.h"
 #include "MidiMap.h"
+#include "OscFeedback.h"
 #include "OscServer.h"
 #include "Panel.h"
 #include "Screen.h"
 #include "SyntheticDancer.h"
 #include "Tempo.h"
+#include "VideoRecording.h"
 
 #include <GL/glew.h>
 // GLEW first: GLFW must not pull in another GL header.
@@ -77,7 +80,12 @@ private:
     bool Open(std::string* error);
     double Now() const { return std::chrono::duration<double>(Clock::now() - started).count(); }
     double PlayingSeconds() const;
-    void Key(int key, int action);
+    // A key from either window: B acts at once, the rest is queued for ActOnKeys.
+    void Key(GLFWwindow* from, int key, int action);
+    // The keys pressed since the last call, acted on outside GLFW's callbacks: a window
+    // opened, closed or resized inside its own callback is pulled from under GLFW's event
+    // handling.
+    void ActOnKeys();
     void SetPaused(bool pause);
     void Step();
     void ToggleFullscreen(GLFWwindow* which);
@@ -99,6 +107,8 @@ private:
     void Frame();
     // The picture both windows show: the module's output, or its input while B is held.
     void DrawPicture(Screen& on, const Rect& rect, std::optional<Colour> background);
+    // Ends --record-video's file and says what it holds; kExitFailed when it could not be written.
+    int FinishVideo();
     // Draws the output window, with its context current for a screenshot before the swap.
     void DrawOutput();
 
@@ -114,9 +124,13 @@ private:
     std::unique_ptr<Controls> controls;
     InputFeed feed;
     OscServer osc;
+    OscFeedback feedback;
     MidiInput midiInput;
     MidiMap midi;
+    MidiClock midiClock;
     Tempo tempo;
+    VideoRecording video;
+    bool videoFailureTold = false;
     PanelState panel;
     zyth_media::FrameSize size;
     std::string looksDir;
@@ -131,7 +145,12 @@ private:
         int x = 0, y = 0, width = 0, height = 0;
     };
     Placement windowed, outputWindowed; // where each window was before fullscreen
-    long frames = 0;                    // frames shown since the module's first
+    struct PressedKey {
+        GLFWwindow* from = nullptr;
+        int key = 0;
+    };
+    std::vector<PressedKey> pressed;
+    long frames = 0; // frames shown since the module's first
     double firstShown = 0;
     size_t screenshotsTaken = 0;
     double fpsSince = 0;
@@ -181,7 +200,7 @@ bool Live::Open(std::string* error) {
         return false;
     glfwSetWindowUserPointer(window, this);
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(w, key, action);
     });
 
     IMGUI_CHECKVERSION();
@@ -235,9 +254,16 @@ bool Live::Open(std::string* error) {
                  ? "OSC: listening on UDP port " + std::to_string(options.oscPort)
                  : "OSC: " + oscError);
     }
+    if (!options.feedbackHost.empty())
+        feedback.Fix(options.feedbackHost, options.feedbackPort);
     controls->Recording().SetOutputSize(size.width, size.height);
     if (options.output && !OpenOutput(error))
         return false;
+    if (!options.recordVideo.empty()) {
+        if (!video.Start(options.recordVideo, size, error))
+            return false;
+        Tell("recording video into " + options.recordVideo);
+    }
     recordPath = options.record.empty() ? "performance.keys" : options.record;
     if (!options.record.empty())
         ToggleRecording();
@@ -254,15 +280,18 @@ bool Live::OpenOutput(std::string* error) {
     if (options.outputMonitor >= 0) {
         int count = 0;
         GLFWmonitor** monitors = glfwGetMonitors(&count);
-        if (options.outputMonitor >= count) {
-            *error = "no monitor " + std::to_string(options.outputMonitor) + " for the output (" +
-                     std::to_string(count) + " found, counted from 0)";
-            return false;
+        const GLFWvidmode* mode = options.outputMonitor < count
+                                      ? glfwGetVideoMode(monitors[options.outputMonitor])
+                                      : nullptr;
+        // A projector that is not there must not end the show: the output goes to a window.
+        if (mode) {
+            monitor = monitors[options.outputMonitor];
+            width = mode->width;
+            height = mode->height;
+        } else {
+            Tell("no monitor " + std::to_string(options.outputMonitor) + " for the output (" +
+                 std::to_string(count) + " found, counted from 0): the output is a window");
         }
-        monitor = monitors[options.outputMonitor];
-        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
-        width = mode->width;
-        height = mode->height;
     }
     // A fullscreen output stays up while the panel on another screen has the focus.
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
@@ -277,7 +306,7 @@ bool Live::OpenOutput(std::string* error) {
     const bool created = outputScreen->Create(error);
     glfwSetWindowUserPointer(output, this);
     glfwSetKeyCallback(output, [](GLFWwindow* w, int key, int, int action, int) {
-        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(key, action);
+        static_cast<Live*>(glfwGetWindowUserPointer(w))->Key(w, key, action);
     });
     // The projector paces the show; the panel does not wait for a second vertical blank.
     glfwMakeContextCurrent(window);
@@ -303,11 +332,11 @@ void Live::CloseOutput() {
 void Live::ToggleOutput() {
     if (output) {
         CloseOutput();
+        Tell("output window closed");
         return;
     }
     std::string error;
-    if (!OpenOutput(&error))
-        Tell(error);
+    Tell(OpenOutput(&error) ? "output window open" : error);
 }
 
 void Live::Tell(const std::string& line) {
@@ -327,6 +356,10 @@ void Live::SetPaused(bool pause) {
     else
         pausedFor += Now() - pausedAt;
     paused = pause;
+    // The rate counts playing frames only: the loop spins freely over a held picture.
+    fpsSince = Now();
+    fpsFrames = 0;
+    panel.status.fps = 0;
     feed.SetPaused(pause);
     controls->Recording().Paused(Now(), pause);
 }
@@ -340,37 +373,50 @@ void Live::Step() {
     stepping = true;
 }
 
-void Live::Key(int key, int action) {
+void Live::Key(GLFWwindow* from, int key, int action) {
     if (ImGui::GetIO().WantCaptureKeyboard)
         return;
     if (key == GLFW_KEY_B && action != GLFW_REPEAT)
         bypass = action == GLFW_PRESS;
-    if (action != GLFW_PRESS)
-        return;
-    switch (key) {
-    case GLFW_KEY_SPACE:
-        SetPaused(!paused);
-        break;
-    case GLFW_KEY_PERIOD:
-        Step();
-        break;
-    case GLFW_KEY_F:
-        ToggleFullscreen(output && glfwGetWindowAttrib(output, GLFW_FOCUSED) ? output : window);
-        break;
-    case GLFW_KEY_O:
-        ToggleOutput();
-        break;
-    case GLFW_KEY_H:
-        panelHidden = !panelHidden;
-        break;
-    case GLFW_KEY_S:
-        SaveSnapshot();
-        break;
-    case GLFW_KEY_R:
-        ToggleRecording();
-        break;
-    default:
-        break;
+    else if (action == GLFW_PRESS)
+        pressed.push_back({from, key});
+}
+
+void Live::ActOnKeys() {
+    std::vector<PressedKey> keys;
+    keys.swap(pressed);
+    for (const PressedKey& press : keys) {
+        // A key from an output window closed since is for the window that is left.
+        GLFWwindow* from = press.from == output && output ? output : window;
+        switch (press.key) {
+        case GLFW_KEY_SPACE:
+            SetPaused(!paused);
+            Tell(paused ? "paused" : "playing on");
+            break;
+        case GLFW_KEY_PERIOD:
+            Step();
+            break;
+        case GLFW_KEY_F:
+            ToggleFullscreen(from);
+            Tell(std::string(from == output ? "output" : "control") + " window " +
+                 (glfwGetWindowMonitor(from) ? "fullscreen" : "windowed"));
+            break;
+        case GLFW_KEY_O:
+            ToggleOutput();
+            break;
+        case GLFW_KEY_H:
+            panelHidden = !panelHidden;
+            Tell(panelHidden ? "panel hidden" : "panel shown");
+            break;
+        case GLFW_KEY_S:
+            SaveSnapshot();
+            break;
+        case GLFW_KEY_R:
+            ToggleRecording();
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -476,6 +522,7 @@ void Live::TakeRemoteControls() {
     for (const std::string& line : midiInput.TakeErrors())
         Tell(line);
     for (const OscMessage& message : osc.Take()) {
+        feedback.Heard(message.sourceHost, message.sourcePort);
         std::string error;
         std::optional<LiveCommand> command =
             ReadOscMessage(message.address, message.arguments, controls->Params(), &error);
@@ -484,7 +531,17 @@ void Live::TakeRemoteControls() {
         else
             Tell("OSC ignored: " + error);
     }
-    for (const ControlChange& change : midiInput.Take()) {
+    for (const MidiMessage& message : midiInput.Take()) {
+        if (message.kind != MidiMessage::Kind::Control) {
+            // On the tempo's clock when it arrived, not when this frame reads it.
+            const double age =
+                std::chrono::duration<double>(Clock::now().time_since_epoch()).count() -
+                message.seconds;
+            if (midiClock.Apply(message, PlayingSeconds() - age, tempo))
+                controls->Recording().Tempo(Now(), tempo.Bpm());
+            continue;
+        }
+        const ControlChange& change = message.change;
         const bool learning = !midi.Armed().empty();
         const std::string armed = midi.Armed();
         std::optional<MidiMap::Change> set =
@@ -611,14 +668,20 @@ void Live::Frame() {
     ImGui::NewFrame();
     panel.bpm = ImGui::IsAnyItemActive() ? panel.bpm : tempo.Bpm();
     panel.barPhase = tempo.BarPhase(seconds);
-    panel.gpuMs = timer->Milliseconds();
-    panel.recording = controls->Recording().Recording();
-    panel.paused = paused;
+    panel.status.gpuMs = timer->Milliseconds();
+    panel.status.recording = controls->Recording().Recording();
+    panel.status.paused = paused;
+    panel.status.videoDropped = video.Started() ? video.Dropped() : -1;
+    const std::string videoFailure = video.Started() ? video.Failure() : "";
+    if (!videoFailure.empty() && !videoFailureTold) {
+        Tell("video: " + videoFailure);
+        videoFailureTold = true;
+    }
     const hostkit::ParamInfo* scaleParam = nullptr;
     for (const hostkit::ParamInfo& param : controls->Params())
         if (param.name == "Render_Scale")
             scaleParam = &param;
-    panel.renderScale = RenderScaleText(
+    panel.status.renderScale = RenderScaleText(
         scaleParam, scaleParam ? controls->Value(scaleParam->index) : 0, size.width, size.height);
     DrawPanel(width, height, *controls, midi, panel, Now());
     ImGui::Render();
@@ -628,7 +691,7 @@ void Live::Frame() {
     ++fpsFrames;
     const double now = Now();
     if (now - fpsSince >= 0.5) {
-        panel.fps = fpsFrames / (now - fpsSince);
+        panel.status.fps = fpsFrames / (now - fpsSince);
         fpsSince = now;
         fpsFrames = 0;
     }
@@ -648,6 +711,8 @@ void Live::Process(double seconds) {
     timer->Begin();
     const bool ok = session->Process(seconds, tempo.Bpm(), tempo.BarPhase(seconds), &error);
     timer->End();
+    if (ok && video.Started())
+        video.Push(session->Output(0), Now());
     controls->Recording().Frame(Now(), seconds, inputSeconds, tempo.Bpm(), tempo.BarPhase(seconds));
     // A failure that lasts is told once.
     if (!ok && error != lastError)
@@ -658,18 +723,35 @@ void Live::Process(double seconds) {
         say(violations[violationsShown]);
 }
 
+int Live::FinishVideo() {
+    if (!video.Started())
+        return kExitOk;
+    std::string error;
+    if (!video.Finish(Now(), &error))
+        return fail(kExitFailed, "video " + options.recordVideo + ": " + error);
+    say("video " + options.recordVideo + ": " + std::to_string(video.Written()) + " frames, " +
+        std::to_string(video.Dropped()) + " dropped");
+    return kExitOk;
+}
+
 int Live::Run() {
     std::string error;
     if (!Open(&error))
         return fail(openFailure, error);
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    // An encoder that stops reading is a file lost, told on the panel, not the end of the show.
+    std::signal(SIGPIPE, SIG_IGN);
     while (!glfwWindowShouldClose(window) && !stopRequested) {
         glfwPollEvents();
-        if (output && glfwWindowShouldClose(output))
+        ActOnKeys();
+        if (output && glfwWindowShouldClose(output)) {
             CloseOutput();
+            Tell("output window closed");
+        }
         // Frames count from the first the module processed, held ones too.
         Frame();
+        feedback.Update(controls->Params(), controls->Values(), tempo.Bpm());
         if (held && ++frames == 1) {
             firstShown = Now();
             say("playing");
@@ -698,7 +780,7 @@ int Live::Run() {
     }
     if (controls->Recording().Recording())
         ToggleRecording();
-    return kExitOk;
+    return FinishVideo();
 }
 } // namespace
 

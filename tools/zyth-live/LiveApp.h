@@ -31,8 +31,11 @@ struct LiveOptions {
     std::string look;     // loaded at the start, when given
     std::string looksDir; // where looks are found by name; default the look's folder, or "."
     int oscPort = 0;      // 0: no OSC
-    std::string record;   // record from the start into this keys file
-    bool paused = false;  // start paused
+    // Where every value is sent as it changes; empty: the OSC controller that last spoke.
+    std::string feedbackHost, feedbackPort;
+    std::string record;      // record from the start into this keys file
+    std::string recordVideo; // the output as it is played, into this video file
+    bool paused = false;     // start paused
     // Screenshots, each once this many frames are shown (after the module's first) or this
     // many seconds have passed since then; the program ends after the last. With an output
     // window open, it is the window photographed.

@@ -2,6 +2,8 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
+
 #if defined(__linux__)
 #include <unistd.h>
 #endif
@@ -12,11 +14,13 @@ namespace {
 const size_t kMaxQueued = 4096;
 
 void receive(double, std::vector<unsigned char>* bytes, void* input) {
-    // A control change: status 0xB0 | channel, controller, value.
-    if (!bytes || bytes->size() != 3 || ((*bytes)[0] & 0xF0) != 0xB0)
+    // Stamped on arrival, on the clock the window's thread reads too.
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!bytes)
         return;
-    static_cast<MidiInput*>(input)->Push(
-        {(*bytes)[0] & 0x0F, (*bytes)[1] & 0x7F, (*bytes)[2] & 0x7F});
+    if (std::optional<MidiMessage> message = ReadMidiMessage(*bytes, now))
+        static_cast<MidiInput*>(input)->Push(*message);
 }
 
 void reportError(RtMidiError::Type type, const std::string& text, void* input) {
@@ -52,6 +56,8 @@ std::string MidiInput::Open() {
             auto port = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, "zyth-live");
             port->setErrorCallback(reportError, this);
             port->setCallback(receive, this);
+            // RtMidi leaves out timing messages unless asked: the clock is one.
+            port->ignoreTypes(true, false, true);
             port->openPort(i, "zyth-live in");
             names += (names.empty() ? "" : ", ") + probe.getPortName(i);
             ports.push_back(std::move(port));
@@ -62,9 +68,9 @@ std::string MidiInput::Open() {
     }
 }
 
-std::vector<ControlChange> MidiInput::Take() {
+std::vector<MidiMessage> MidiInput::Take() {
     std::lock_guard<std::mutex> lock(mutex);
-    std::vector<ControlChange> taken;
+    std::vector<MidiMessage> taken;
     taken.swap(received);
     return taken;
 }
@@ -82,10 +88,10 @@ void MidiInput::PushError(const std::string& line) {
         errors.push_back(line);
 }
 
-void MidiInput::Push(const ControlChange& change) {
+void MidiInput::Push(const MidiMessage& message) {
     std::lock_guard<std::mutex> lock(mutex);
     if (received.size() < kMaxQueued)
-        received.push_back(change);
+        received.push_back(message);
 }
 
 } // namespace zyth_live

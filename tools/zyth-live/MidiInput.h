@@ -1,6 +1,9 @@
 #pragma once
-// MIDI control changes from every input port RtMidi finds, queued for the window's thread. No
-// port, or no MIDI system at all, is not an error: the live host runs without.
+// MIDI control changes and the clock from every input port RtMidi finds, queued for the
+// window's thread. No port, or no MIDI system at all, is not an error: the live host runs
+// without.
+#include "MidiMessage.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,12 +12,6 @@
 class RtMidiIn;
 
 namespace zyth_live {
-
-struct ControlChange {
-    int channel = 0; // 0 .. 15
-    int controller = 0;
-    int value = 0;
-};
 
 class MidiInput {
 public:
@@ -26,16 +23,16 @@ public:
 
     // Opens every input port; a line for standard output and the panel says what was found.
     std::string Open();
-    std::vector<ControlChange> Take();
+    std::vector<MidiMessage> Take();
     // RtMidi's complaints since the last call, one line each.
     std::vector<std::string> TakeErrors();
-    // Called on RtMidi's thread with each control change, and each complaint.
-    void Push(const ControlChange& change);
+    // Called on RtMidi's thread with each message, and each complaint.
+    void Push(const MidiMessage& message);
     void PushError(const std::string& line);
 
 private:
     std::mutex mutex;
-    std::vector<ControlChange> received;
+    std::vector<MidiMessage> received;
     std::vector<std::string> errors;
     std::vector<std::unique_ptr<RtMidiIn>> ports;
 };

@@ -57,10 +57,16 @@ OscArgument unpack(char type, const lo_arg* value) {
     return argument;
 }
 
-int receive(const char* path, const char* types, lo_arg** argv, int argc, lo_message,
+int receive(const char* path, const char* types, lo_arg** argv, int argc, lo_message received,
             void* server) {
     OscMessage message;
     message.address = path ? path : "";
+    if (const lo_address source = lo_message_get_source(received)) {
+        const char* host = lo_address_get_hostname(source);
+        const char* port = lo_address_get_port(source);
+        message.sourceHost = host ? host : "";
+        message.sourcePort = port ? port : "";
+    }
     for (int i = 0; i < argc && types && types[i]; ++i)
         message.arguments.push_back(unpack(types[i], argv[i]));
     static_cast<OscServer*>(server)->Push(std::move(message));

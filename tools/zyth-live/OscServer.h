@@ -13,6 +13,7 @@ namespace zyth_live {
 struct OscMessage {
     std::string address;
     std::vector<OscArgument> arguments;
+    std::string sourceHost, sourcePort; // where it came from, for replies
 };
 
 class OscServer {

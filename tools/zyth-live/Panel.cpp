@@ -81,12 +81,13 @@ void footer(PanelState& state) {
     ImGui::SameLine();
     state.loadLook = ImGui::Button("Load");
 
-    char gpu[32] = "-";
-    if (state.gpuMs >= 0)
-        std::snprintf(gpu, sizeof gpu, "%.1f ms", state.gpuMs);
-    ImGui::Text("GPU %s | %s | %.0f fps%s%s", gpu, state.renderScale.c_str(), state.fps,
-                state.recording ? " | REC" : "", state.paused ? " | paused" : "");
-    ImGui::TextUnformatted(state.message.c_str());
+    // Cut between words to the panel's width: ImGui would clip them mid-word at its edge.
+    const float width = ImGui::GetContentRegionAvail().x;
+    const auto measure = [](const std::string& text) {
+        return ImGui::CalcTextSize(text.c_str()).x;
+    };
+    ImGui::TextUnformatted(FitWords(StatusText(state.status), width, measure).c_str());
+    ImGui::TextUnformatted(FitWords(state.message, width, measure).c_str());
 }
 } // namespace
 

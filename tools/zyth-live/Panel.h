@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "MidiMap.h"
 #include "Screen.h"
+#include "StatusText.h"
 
 #include <string>
 
@@ -16,11 +17,7 @@ struct PanelState {
     // Shown.
     float bpm = 120;
     float barPhase = 0;
-    double gpuMs = -1;
-    double fps = 0;
-    std::string renderScale;
-    bool recording = false;
-    bool paused = false;
+    ShowStatus status;
     std::string message; // the last event worth a line: a look saved, a MIDI binding
     // Asked.
     bool tapped = false;

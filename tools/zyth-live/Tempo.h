@@ -11,6 +11,8 @@ public:
     // A tap on the beat. The first tap of a run (none in the last 2 s) starts a bar; from the
     // second on, the tempo is the mean interval of the run's taps.
     void Tap(double now);
+    // A bar begins at `now`, at the tempo as it is.
+    void StartBar(double now) { barStart = now; }
     // Where in the bar `now` falls, 0 .. 1, four beats a bar.
     float BarPhase(double now) const;
 

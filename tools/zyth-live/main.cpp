@@ -7,6 +7,7 @@
 #include "ModulePath.h"
 #include "Overwrite.h"
 #include "PackageVersion.h"
+#include "Video.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,9 +23,10 @@ const char kDescription[] =
 const char kUsage[] =
     "\nUsage:\n"
     "  zyth-live [-i SRC] [--ss T] [--no-loop] [--size WxH] [--window WxH] [--bpm B]\n"
-    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--record FILE [-y | -n]]\n"
-    "            [--paused] [--output] [--output-monitor N] [--output-size WxH]\n"
-    "            [--output-background RRGGBB] [--screenshot-after N FILE]... [--module PATH]\n"
+    "            [--look FILE] [--looks-dir DIR] [--osc-port P] [--osc-feedback HOST:PORT]\n"
+    "            [--record FILE] [--record-video FILE] [-y | -n] [--paused] [--output]\n"
+    "            [--output-monitor N] [--output-size WxH] [--output-background RRGGBB]\n"
+    "            [--screenshot-after N FILE]... [--module PATH]\n"
     "  zyth-live --version\n";
 
 const char kFooter[] =
@@ -36,12 +38,17 @@ const char kFooter[] =
     "  the MIDI mapping is saved beside it as NAME.midi.\n"
     "OSC (UDP, --osc-port): /zyth/NAME f (a parameter: a number in its range; an option's\n"
     "  index, or its label as s), /zyth/bpm f, /zyth/tap, /zyth/look s (a plain look name in\n"
-    "  the looks folder). Anything else is ignored with one line on standard output.\n"
+    "  the looks folder). Anything else is ignored with one line on standard output. Every\n"
+    "  value is sent back as /zyth/NAME f (and /zyth/bpm f) as it changes, to the controller\n"
+    "  that last spoke or to --osc-feedback HOST:PORT.\n"
     "Recording: R, or --record FILE from the start, writes every control change as a\n"
     "  --key T:NAME=VALUE line, with the output size, every frame's clock, beat and place in\n"
     "  the input, the tempo and taps and the pauses; zyth-render -i SRC --keys FILE -o OUT\n"
     "  renders the show frame for frame as it was played (SRC the same input). An existing\n"
-    "  --record file is replaced with -y, never with -n; without either a terminal is asked.\n";
+    "  --record file is replaced with -y, never with -n; without either a terminal is asked.\n"
+    "Video: --record-video FILE writes the output as it is played, 30 frames a second; when\n"
+    "  the encoder falls behind, frames are left out of the file, never the projector, and\n"
+    "  counted on the status line and at the end.\n";
 
 // RRGGBB, hex digits as in HTML colours.
 std::optional<zyth_live::Colour> ParseColour(const std::string& text) {
@@ -94,11 +101,22 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     app.add_option("--osc-port", options.oscPort, "Listen for OSC on this UDP port")
         ->type_name("P");
+    std::string feedback;
+    app.add_option("--osc-feedback", feedback,
+                   "Send every value as it changes to this OSC address (default: the OSC "
+                   "controller that last spoke)")
+        ->type_name("HOST:PORT");
     app.add_option("--record", options.record, "Record from the start into this keys file")
         ->type_name("FILE");
+    app.add_option("--record-video", options.recordVideo,
+                   "Write the output as it is played into this .mp4, .mov or .webm file (30 "
+                   "frames a second, through ffmpeg)")
+        ->type_name("FILE");
     bool overwrite = false, neverOverwrite = false;
-    CLI::Option* yesFlag = app.add_flag("-y", overwrite, "Overwrite an existing --record file");
-    app.add_flag("-n", neverOverwrite, "Never overwrite an existing --record file; stop instead")
+    CLI::Option* yesFlag =
+        app.add_flag("-y", overwrite, "Overwrite an existing --record or --record-video file");
+    app.add_flag("-n", neverOverwrite,
+                 "Never overwrite an existing --record or --record-video file; stop instead")
         ->excludes(yesFlag);
     app.add_flag("--paused", options.paused, "Start paused");
     app.add_flag("--output", options.output,
@@ -133,12 +151,18 @@ int main(int argc, char** argv) {
     options.loop = !noLoop;
     if (!ssOption->empty() && (!std::isfinite(options.startSeconds) || options.startSeconds < 0))
         return usage("--ss takes seconds from 0");
-    if (!options.record.empty() &&
-        !zyth_media::MayWrite({options.record},
-                              overwrite        ? zyth_media::Overwrite::Always
-                              : neverOverwrite ? zyth_media::Overwrite::Never
-                                               : zyth_media::Overwrite::Ask,
-                              &error))
+    std::vector<std::string> written;
+    for (const std::string& path : {options.record, options.recordVideo})
+        if (!path.empty())
+            written.push_back(path);
+    if (!options.recordVideo.empty() && (!zyth_media::VideoFormatForPath(options.recordVideo) ||
+                                         options.recordVideo == zyth_media::kPipeName))
+        return usage("--record-video takes a .mp4, .mov or .webm file");
+    if (!written.empty() && !zyth_media::MayWrite(written,
+                                                  overwrite        ? zyth_media::Overwrite::Always
+                                                  : neverOverwrite ? zyth_media::Overwrite::Never
+                                                                   : zyth_media::Overwrite::Ask,
+                                                  &error))
         return usage(error);
     if (zyth_live::IsCamera(options.input) && !zyth_live::CameraInput(options.input, &error))
         return usage(error);
@@ -157,6 +181,17 @@ int main(int argc, char** argv) {
         return usage("--bpm takes 20 .. 300");
     if (options.oscPort < 0 || options.oscPort > 65535)
         return usage("--osc-port takes 1 .. 65535");
+    if (!feedback.empty()) {
+        const size_t colon = feedback.rfind(':');
+        const std::string port = colon == std::string::npos ? "" : feedback.substr(colon + 1);
+        char* end = nullptr;
+        const long number = std::strtol(port.c_str(), &end, 10);
+        if (colon == 0 || colon == std::string::npos || port.empty() || *end != '\0' ||
+            number < 1 || number > 65535)
+            return usage("--osc-feedback takes HOST:PORT, e.g. 192.168.1.20:9001");
+        options.feedbackHost = feedback.substr(0, colon);
+        options.feedbackPort = port;
+    }
     if (!outputSizeOption->empty()) {
         options.size = zyth_media::ParseFrameSize(outputSize, &error);
         if (!options.size)
