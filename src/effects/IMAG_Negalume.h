@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/FXBase.h"
+#include "frameloop/FXBase.h"
 
 // Invert-and-glow: luminance, optionally inverted and contrast-shaped, through one of four
 // palettes, with a glow where a blurred copy of the picture is bright.

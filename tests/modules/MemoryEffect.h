@@ -1,7 +1,7 @@
 #pragma once
 // A test-only framework effect that switches on echo history, the pre-pass and the state
 // passes, and shows what they hold.
-#include "framework/FXBase.h"
+#include "frameloop/FXBase.h"
 
 enum MemoryProbe { kEchoAges = 0, kEchoSlots, kState, kPre, kMemorySizes, kPreOver255 };
 

@@ -1,7 +1,7 @@
 // A test-only framework effect that shows the framework's own fields instead of a look, so
 // tests can read the analysis back through the real entry point. Its source mentions inertia,
 // which keeps the generic inertia displacement out of the readings.
-#include "framework/FXBase.h"
+#include "frameloop/FXBase.h"
 #include "sdk/FFGLPluginInfo.h"
 
 #include <cstdlib>

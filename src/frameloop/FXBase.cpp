@@ -1,5 +1,5 @@
 // The framework's set-up, its parameters and the GL lifetime of its stages.
-#include "framework/FXBase.h"
+#include "frameloop/FXBase.h"
 
 #include "framework/FrameworkParams.h"
 #include "framework/shaders/PassShaders.h"

@@ -1,6 +1,6 @@
 // The frame entry: the conductor that runs the stages of every frame, in order, top to bottom.
-// README.md beside this file indexes each stage's GLSL, targets, texture units and timer slot.
-#include "framework/FXBase.h"
+// ../framework/README.md indexes each stage's GLSL, targets, texture units and timer slot.
+#include "frameloop/FXBase.h"
 
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"

@@ -1,10 +1,10 @@
 #pragma once
 #include "debris/DebrisStage.h"
 #include "diagnostics/PerfLog.h"
+#include "frameloop/FrameParams.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
-#include "framework/FrameParams.h"
 #include "framework/InputStabilisation.h"
 #include "framework/MainVariants.h"
 #include "framework/MaskField.h"

@@ -1,4 +1,4 @@
-#include "framework/FrameParams.h"
+#include "frameloop/FrameParams.h"
 
 #include <cmath>
 #include <cstring>

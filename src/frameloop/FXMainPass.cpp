@@ -1,5 +1,5 @@
 // The main pass: the effect program with every analysis texture on its fixed unit.
-#include "framework/FXBase.h"
+#include "frameloop/FXBase.h"
 
 #include "gpu/FramePass.h"
 
