@@ -263,8 +263,10 @@ HostGLState CaptureHostState() {
         add("colour mask of draw buffer " + std::to_string(buffer),
             {static_cast<double>(mask[0]), static_cast<double>(mask[1]),
              static_cast<double>(mask[2]), static_cast<double>(mask[3])});
-        add("blending on draw buffer " + std::to_string(buffer),
-            {static_cast<double>(glIsEnabledi(GL_BLEND, at))});
+        // Buffer 0's is "blending".
+        if (buffer > 0)
+            add("blending on draw buffer " + std::to_string(buffer),
+                {static_cast<double>(glIsEnabledi(GL_BLEND, at))});
     }
     const GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
     GLint units = integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
