@@ -67,8 +67,8 @@ GLStateBackup::GLStateBackup() {
     glGetIntegerv(GL_POLYGON_MODE, polygonModes);
     if (polygonModes[0] != GL_FILL || polygonModes[1] != GL_FILL)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    // A flat output takes its value from the last vertex, whatever convention the host draws
-    // with.
+    // The provoking vertex gives a flat output its value and, on some rasterisers, sets how
+    // interpolation rounds: the module's pictures are made with the default last vertex.
     glGetIntegerv(GL_PROVOKING_VERTEX, &provokingVertex);
     if (provokingVertex != GL_LAST_VERTEX_CONVENTION)
         glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
