@@ -13,13 +13,17 @@
 namespace diagnostics {
 
 namespace {
+// A slot's time runs from its timestamp to the next slot's, the last slot's to the frame's
+// end. Timestamps are never in progress, so they neither need nor disturb a query the host has
+// open around the call (a time-elapsed query of its own, most of all).
+constexpr int kFrameEnd = kPassSlotCount;
+
 // Query names belong to the context that made them, so each context the frames run on gets
 // its own set; they stay until the module unloads, or are forgotten once the context is gone.
 struct ContextQueries {
     ffglex::GLContextId context = 0;
-    GLuint queries[kPassSlotCount] = {};
-    bool pending[kPassSlotCount] = {};
-    int active = -1;
+    GLuint timestamps[kPassSlotCount + 1] = {};
+    bool written[kPassSlotCount] = {};
 };
 
 // The lock guards the list of contexts, the sums and the frame count; a context's queries are
@@ -49,7 +53,7 @@ ContextQueries& currentQueries() {
     }
     auto made = std::make_unique<ContextQueries>();
     made->context = context;
-    glGenQueries(kPassSlotCount, made->queries);
+    glGenQueries(kPassSlotCount + 1, made->timestamps);
     std::lock_guard<std::mutex> guard(s_timer.lock);
     return *s_timer.contexts.emplace_back(std::move(made));
 }
@@ -59,29 +63,34 @@ void PassTimer::Begin(PassSlot slot) {
     if (!s_timer.enabled)
         return;
     ContextQueries& timer = currentQueries();
-    if (timer.active >= 0)
-        glEndQuery(GL_TIME_ELAPSED);
-    glBeginQuery(GL_TIME_ELAPSED, timer.queries[slot]);
-    timer.pending[slot] = true;
-    timer.active = slot;
+    glQueryCounter(timer.timestamps[slot], GL_TIMESTAMP);
+    timer.written[slot] = true;
 }
+
+namespace {
+GLuint64 Timestamp(GLuint query) {
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
+    return nanoseconds;
+}
+} // namespace
 
 void PassTimer::Report(float renderScale, int internalWidth, int internalHeight) {
     if (!s_timer.enabled)
         return;
     ContextQueries& timer = currentQueries();
-    if (timer.active >= 0) {
-        glEndQuery(GL_TIME_ELAPSED);
-        timer.active = -1;
-    }
+    glQueryCounter(timer.timestamps[kFrameEnd], GL_TIMESTAMP);
     double frameSums[kPassSlotCount] = {};
-    for (int i = 0; i < kPassSlotCount; ++i) {
-        if (!timer.pending[i])
+    // Walked backwards, each slot ends where the next written one begins.
+    GLuint64 end = Timestamp(timer.timestamps[kFrameEnd]);
+    for (int i = kPassSlotCount - 1; i >= 0; --i) {
+        if (!timer.written[i])
             continue;
-        GLuint64 nanoseconds = 0;
-        glGetQueryObjectui64v(timer.queries[i], GL_QUERY_RESULT, &nanoseconds);
-        frameSums[i] = static_cast<double>(nanoseconds) / 1e6;
-        timer.pending[i] = false;
+        const GLuint64 begin = Timestamp(timer.timestamps[i]);
+        if (begin < end)
+            frameSums[i] = static_cast<double>(end - begin) / 1e6;
+        end = begin;
+        timer.written[i] = false;
     }
     std::lock_guard<std::mutex> guard(s_timer.lock);
     for (int i = 0; i < kPassSlotCount; ++i)

@@ -1,6 +1,7 @@
 #pragma once
-// GPU time of the frame's pass groups, switched on by FX_PASS_TIMES at module load. Every
-// 30 rendered frames of the process it writes the average of each group to standard error.
+// GPU time of the frame's pass groups, switched on by FX_PASS_TIMES at module load, from GPU
+// timestamps. Every 30 rendered frames of the process it writes the average of each group to
+// standard error.
 // Process-wide; threads that each render on a context of their own may share it.
 namespace diagnostics {
 
@@ -19,9 +20,9 @@ enum PassSlot {
 
 class PassTimer {
 public:
-    // Ends the running slot's query, if any, and begins slot i.
+    // Slot i begins here, and the slot before it ends.
     static void Begin(PassSlot slot);
-    // Ends the running query, waits for every pending result and every 30th frame writes the
+    // Ends the last slot, waits for the frame's timestamps and every 30th frame writes the
     // line, followed by "render scale S internal WxH" for this frame, so a bench can tell what
     // size the module drew at.
     static void Report(float renderScale, int internalWidth, int internalHeight);

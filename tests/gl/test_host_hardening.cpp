@@ -174,7 +174,7 @@ TEST_F(HostHardening, HostsPendingErrorSurvivesTargetCreation) {
     EXPECT_TRUE(host->Deinstantiate(instance));
 }
 
-class PassTimesOnTwoContexts : public ModuleTest {
+class PassTimesOn : public ModuleTest {
 protected:
     void SetUp() override {
         // Read when the module loads.
@@ -186,6 +186,44 @@ protected:
         unsetenv("FX_PASS_TIMES");
     }
 };
+
+class PassTimesOnTwoContexts : public PassTimesOn {};
+
+// Hosts time each effect with a time-elapsed query of their own around the call. The pass
+// times must leave it running as the host's query and let the host end it; the host kit's
+// check reports any error a call leaves.
+TEST_F(PassTimesOn, AHostsTimeElapsedQueryAroundTheCallStaysTheHosts) {
+    hostkit::HostTexture input;
+    hostkit::HostFramebuffer target;
+    ASSERT_TRUE(input.Create(testing_support::SolidImage(16, 9, 0.5f, 0.5f, 0.5f, 1.f)));
+    ASSERT_TRUE(target.Create(16, 9));
+    void* instance = host->Instantiate(16, 9);
+    ASSERT_NE(instance, nullptr);
+    GLuint hostTimer = 0;
+    glGenQueries(1, &hostTimer);
+    int failedFrames = 0, otherQueries = 0, failedEnds = 0;
+    const int frames = 3;
+    for (int frame = 0; frame < frames; ++frame) {
+        glBeginQuery(GL_TIME_ELAPSED, hostTimer);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        failedFrames += !host->Process(instance, &input, target);
+        GLint current = 0;
+        glGetQueryiv(GL_TIME_ELAPSED, GL_CURRENT_QUERY, &current);
+        otherQueries += static_cast<GLuint>(current) != hostTimer;
+        glEndQuery(GL_TIME_ELAPSED);
+        failedEnds += glGetError() != GL_NO_ERROR;
+        GLuint64 nanoseconds = 0;
+        glGetQueryObjectui64v(hostTimer, GL_QUERY_RESULT, &nanoseconds);
+        EXPECT_GT(nanoseconds, 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(failedFrames, 0) << "of " << frames << " frames";
+    EXPECT_EQ(otherQueries, 0) << "frames after which the host's query was not current";
+    EXPECT_EQ(failedEnds, 0) << "frames whose query the host could not end";
+    EXPECT_TRUE(host->Violations().empty()) << host->Violations().front();
+    host->ClearViolations();
+    glDeleteQueries(1, &hostTimer);
+    EXPECT_TRUE(host->Deinstantiate(instance));
+}
 
 TEST_F(PassTimesOnTwoContexts, EachContextTimesWithItsOwnQueries) {
     std::string error;

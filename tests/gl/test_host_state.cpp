@@ -115,6 +115,41 @@ const OddState kOddStates[] = {
     {"pixel-unpack buffer bound",
      [](const HostObjects& objects) { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, objects.unpackBuffer); },
      [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }},
+    // A flat output would take the first vertex's value.
+    {"first-vertex provoking convention",
+     [](const HostObjects&) { glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); },
+     [] { glProvokingVertex(GL_LAST_VERTEX_CONVENTION); }},
+    // The module's glViewport sets every viewport; the host's second one must come back.
+    {"viewport array: viewport 1 at (3, 5, 17, 19)",
+     [](const HostObjects&) { glViewportIndexedf(1, 3.f, 5.f, 17.f, 19.f); },
+     [] { glViewportIndexedf(1, 0.f, 0.f, 1.f, 1.f); }},
+    // Switching the test off for all viewports and on again would switch viewport 1's on.
+    {"scissor test on viewport 0 only, a scissor box on viewport 1",
+     [](const HostObjects&) {
+         glEnablei(GL_SCISSOR_TEST, 0);
+         glScissorIndexed(0, 0, 0, 8, 8);
+         glScissorIndexed(1, 2, 3, 5, 7);
+     },
+     [] {
+         glDisable(GL_SCISSOR_TEST);
+         glScissorIndexed(0, 0, 0, kWidth, kHeight);
+         glScissorIndexed(1, 0, 0, kWidth, kHeight);
+     }},
+    // The module's analysis passes draw into several buffers at once; switching blending off
+    // for all and on again would switch buffer 1's on.
+    {"additive blending on draw buffers 0 and 2 only",
+     [](const HostObjects&) {
+         glEnablei(GL_BLEND, 0);
+         glEnablei(GL_BLEND, 2);
+         glBlendFunc(GL_ONE, GL_ONE);
+     },
+     [] {
+         glDisable(GL_BLEND);
+         glBlendFunc(GL_ONE, GL_ZERO);
+     }},
+    {"clip origin upper left, depth zero to one",
+     [](const HostObjects&) { glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE); },
+     [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); }},
     // Nothing the module draws changes; the host's bindings must come back, not be cleared.
     {"textures of the host's on every unit, unit 7 active",
      [](const HostObjects& objects) {
@@ -145,8 +180,10 @@ const Configuration kConfigurations[] = {
 
 class HostState : public ModuleTest {
 protected:
+    virtual hostkit::GLProfile Profile() const { return hostkit::GLProfile::Core; }
+
     void SetUp() override {
-        LoadModule(testing_support::ShippedModulePath());
+        LoadModule(testing_support::ShippedModulePath(), Profile());
         if (HasFatalFailure())
             return;
         // Made before any odd state: the host's own uploads would read from its unpack buffer.
@@ -216,30 +253,174 @@ protected:
         return target.ReadFloat();
     }
 
+    // Each of `states` against a clean host, in every configuration.
+    template <size_t N> void ExpectCleanPicturesAndStateBack(const OddState (&states)[N]) {
+        for (const Configuration& configuration : kConfigurations) {
+            SCOPED_TRACE(configuration.what);
+            const std::vector<float> clean = Life(configuration, nullptr);
+            ASSERT_FALSE(clean.empty());
+            ASSERT_TRUE(host->Violations().empty()) << host->Violations().front();
+            for (const OddState& odd : states) {
+                SCOPED_TRACE(odd.what);
+                const std::vector<float> got = Life(configuration, &odd);
+                int differing = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    differing += got[i] != clean[i];
+                EXPECT_EQ(differing, 0) << "of " << got.size() << " channels";
+                EXPECT_FALSE(got.empty()) << "a call failed";
+                for (const std::string& violation : host->Violations())
+                    ADD_FAILURE() << violation;
+                host->ClearViolations();
+            }
+        }
+    }
+
     HostObjects objects;
     std::vector<std::unique_ptr<hostkit::HostTexture>> inputs;
     void* keeper = nullptr;
 };
 
 TEST_F(HostState, OddHostStatesDrawWhatACleanHostGetsAndComeBackExactly) {
-    for (const Configuration& configuration : kConfigurations) {
-        SCOPED_TRACE(configuration.what);
-        const std::vector<float> clean = Life(configuration, nullptr);
-        ASSERT_FALSE(clean.empty());
-        ASSERT_TRUE(host->Violations().empty()) << host->Violations().front();
-        for (const OddState& odd : kOddStates) {
-            SCOPED_TRACE(odd.what);
-            const std::vector<float> got = Life(configuration, &odd);
-            int differing = 0;
-            for (size_t i = 0; i < got.size(); ++i)
-                differing += got[i] != clean[i];
-            EXPECT_EQ(differing, 0) << "of " << got.size() << " channels";
-            EXPECT_FALSE(got.empty()) << "a call failed";
-            for (const std::string& violation : host->Violations())
-                ADD_FAILURE() << violation;
-            host->ClearViolations();
-        }
-    }
+    ExpectCleanPicturesAndStateBack(kOddStates);
+}
+
+// A compatibility-profile context keeps the fixed-function state beside the core state. What
+// still acts on shader draws (alpha test, polygon stipple, colour clamping, a polygon mode per
+// face) the module switches off; the rest never reaches its draws. Either way the host gets
+// back what it had.
+const GLubyte kHalfStipple[8] = {0x55, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0xAA};
+
+const OddState kLegacyStates[] = {
+    {"alpha test, greater than 0.5",
+     [](const HostObjects&) {
+         glEnable(GL_ALPHA_TEST);
+         glAlphaFunc(GL_GREATER, 0.5f);
+     },
+     [] {
+         glDisable(GL_ALPHA_TEST);
+         glAlphaFunc(GL_ALWAYS, 0.f);
+     }},
+    // Clamped, the analysis targets would lose their negative values.
+    {"fragment and vertex colour clamping on",
+     [](const HostObjects&) {
+         glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
+         glClampColor(GL_CLAMP_VERTEX_COLOR, GL_TRUE);
+     },
+     [] {
+         glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
+         glClampColor(GL_CLAMP_VERTEX_COLOR, GL_TRUE);
+     }},
+    {"read colour clamping on",
+     [](const HostObjects&) { glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE); },
+     [] { glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY); }},
+    {"polygon stipple, every other pixel",
+     [](const HostObjects&) {
+         GLubyte pattern[128];
+         for (int row = 0; row < 32; ++row)
+             for (int byte = 0; byte < 4; ++byte)
+                 pattern[row * 4 + byte] = kHalfStipple[(row % 2) * 4 + byte];
+         glPolygonStipple(pattern);
+         glEnable(GL_POLYGON_STIPPLE);
+     },
+     [] { glDisable(GL_POLYGON_STIPPLE); }},
+    // The screen quad's triangles then face away: outlined.
+    {"back faces outlined, clockwise front faces",
+     [](const HostObjects&) {
+         glPolygonMode(GL_BACK, GL_LINE);
+         glFrontFace(GL_CW);
+     },
+     [] {
+         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+         glFrontFace(GL_CCW);
+     }},
+    {"front faces outlined, back faces filled",
+     [](const HostObjects&) { glPolygonMode(GL_FRONT, GL_LINE); },
+     [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
+    {"fixed-function 2D texturing on every unit, additive environment",
+     [](const HostObjects&) {
+         for (GLuint unit = 0; unit < 8; ++unit) {
+             glActiveTexture(GL_TEXTURE0 + unit);
+             glEnable(GL_TEXTURE_2D);
+             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+         }
+         glActiveTexture(GL_TEXTURE0);
+     },
+     [] {
+         for (GLuint unit = 0; unit < 8; ++unit) {
+             glActiveTexture(GL_TEXTURE0 + unit);
+             glDisable(GL_TEXTURE_2D);
+             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+         }
+         glActiveTexture(GL_TEXTURE0);
+     }},
+    {"texture unit level-of-detail bias of 4",
+     [](const HostObjects&) { glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 4.f); },
+     [] { glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.f); }},
+    // Pointers into nothing: a draw that read them would crash.
+    {"client vertex and colour arrays with bogus pointers",
+     [](const HostObjects&) {
+         glBindBuffer(GL_ARRAY_BUFFER, 0);
+         glEnableClientState(GL_VERTEX_ARRAY);
+         glVertexPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(16));
+         glEnableClientState(GL_COLOR_ARRAY);
+         glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(32));
+     },
+     [] {
+         glDisableClientState(GL_VERTEX_ARRAY);
+         glDisableClientState(GL_COLOR_ARRAY);
+         glVertexPointer(4, GL_FLOAT, 0, nullptr);
+         glColorPointer(4, GL_FLOAT, 0, nullptr);
+     }},
+    {"linear red fog",
+     [](const HostObjects&) {
+         const GLfloat red[4] = {1.f, 0.f, 0.f, 1.f};
+         glEnable(GL_FOG);
+         glFogi(GL_FOG_MODE, GL_LINEAR);
+         glFogf(GL_FOG_START, 0.f);
+         glFogf(GL_FOG_END, 0.1f);
+         glFogfv(GL_FOG_COLOR, red);
+     },
+     [] {
+         const GLfloat black[4] = {0.f, 0.f, 0.f, 0.f};
+         glDisable(GL_FOG);
+         glFogi(GL_FOG_MODE, GL_EXP);
+         glFogf(GL_FOG_START, 0.f);
+         glFogf(GL_FOG_END, 1.f);
+         glFogfv(GL_FOG_COLOR, black);
+     }},
+    {"lighting with light 0, colour material",
+     [](const HostObjects&) {
+         glEnable(GL_LIGHTING);
+         glEnable(GL_LIGHT0);
+         glEnable(GL_COLOR_MATERIAL);
+     },
+     [] {
+         glDisable(GL_LIGHTING);
+         glDisable(GL_LIGHT0);
+         glDisable(GL_COLOR_MATERIAL);
+     }},
+    {"flat shading", [](const HostObjects&) { glShadeModel(GL_FLAT); },
+     [] { glShadeModel(GL_SMOOTH); }},
+    {"point sprites", [](const HostObjects&) { glEnable(GL_POINT_SPRITE); },
+     [] { glDisable(GL_POINT_SPRITE); }},
+    {"pixel transfer: red scaled to 0, blue biased by 1",
+     [](const HostObjects&) {
+         glPixelTransferf(GL_RED_SCALE, 0.f);
+         glPixelTransferf(GL_BLUE_BIAS, 1.f);
+     },
+     [] {
+         glPixelTransferf(GL_RED_SCALE, 1.f);
+         glPixelTransferf(GL_BLUE_BIAS, 0.f);
+     }},
+};
+
+class CompatibilityHostState : public HostState {
+protected:
+    hostkit::GLProfile Profile() const override { return hostkit::GLProfile::Compatibility; }
+};
+
+TEST_F(CompatibilityHostState, LegacyHostStatesDrawWhatACleanHostGetsAndComeBackExactly) {
+    ExpectCleanPicturesAndStateBack(kLegacyStates);
 }
 
 // How a host may hand its input over: sampled with settings of its own (set on the texture, so
@@ -395,23 +576,28 @@ TEST_F(HostState, InputWithoutAnImageAtItsBaseLevelFailsTheFrame) {
     EXPECT_TRUE(host->Deinstantiate(instance));
 }
 
-// Without GL 4.5's target query the input check cannot tell a 2D texture from another kind
+// Without GL 4.4's targetless bind the input check cannot tell a 2D texture from another kind
 // without a bind that GL may refuse, and the refusal's error could not be told from the host's
-// pending one: there every live texture counts, and the host's error stays pending. The
-// base-level check binds the texture there.
+// pending one: there every live texture counts, and the host's error stays pending. Without
+// GL 4.5's direct queries the base-level check binds the texture.
 class TextureCheckWithoutTargetQuery : public testing_support::GLSuiteTest {
 protected:
     void SetUp() override {
         GLSuiteTest::SetUp();
+        saved44 = __GLEW_VERSION_4_4;
         saved45 = __GLEW_VERSION_4_5;
+        savedMultiBind = __GLEW_ARB_multi_bind;
         savedDsa = __GLEW_ARB_direct_state_access;
     }
     void TearDown() override {
+        __GLEW_VERSION_4_4 = saved44;
         __GLEW_VERSION_4_5 = saved45;
+        __GLEW_ARB_multi_bind = savedMultiBind;
         __GLEW_ARB_direct_state_access = savedDsa;
         GLSuiteTest::TearDown();
     }
-    GLboolean saved45 = GL_FALSE, savedDsa = GL_FALSE;
+    GLboolean saved44 = GL_FALSE, saved45 = GL_FALSE, savedMultiBind = GL_FALSE,
+              savedDsa = GL_FALSE;
 };
 
 TEST_F(TextureCheckWithoutTargetQuery, KeepsTheHostsPendingErrorAndRaisesNone) {
@@ -427,7 +613,9 @@ TEST_F(TextureCheckWithoutTargetQuery, KeepsTheHostsPendingErrorAndRaisesNone) {
     glBindTexture(GL_TEXTURE_2D, flat); // the host's binding, which must stay
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
+    __GLEW_VERSION_4_4 = GL_FALSE;
     __GLEW_VERSION_4_5 = GL_FALSE;
+    __GLEW_ARB_multi_bind = GL_FALSE;
     __GLEW_ARB_direct_state_access = GL_FALSE;
     const struct {
         const char* what;

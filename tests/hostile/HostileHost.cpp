@@ -1,16 +1,16 @@
 // zyth-hostile <module>: a careless or hostile FFGL host. For each seed it loads the module,
-// makes two GL contexts and sends a randomised sequence of plugMain calls over every function
-// code: several instances on both contexts, garbage records, bad indices and instance IDs,
-// non-finite and out-of-range values, time jumps both ways, a new output size on every frame
-// (1 x 1 up to 8192 x 16 and 16 x 8192), inputs whose picture is smaller than the texture,
-// missing and wrong input textures, deinstantiate and deinitialise at any point.
-// After every call: the host's GL state contract and no GL error left; after every frame that
-// succeeds: valid premultiplied colour (each channel within 0 .. alpha). At the end of a seed
-// every instance is gone and each context holds the GL objects it held before the module came.
-// On a failure it prints the seed and the last calls and exits with 1.
-// With --host-profile NAME it instead calls as that host profile does (ProfileRun.h).
-// With --threads 2 two such runs go at once, each on a thread and contexts of its own, as a
-// host with several output windows calls; both must hold.
+// makes two GL contexts (A core, B of the compatibility profile many hosts get) and sends a
+// randomised sequence of plugMain calls over every function code: several instances on both
+// contexts, garbage records, bad indices and instance IDs, non-finite and out-of-range values, time
+// jumps both ways, a new output size on every frame (1 x 1 up to 8192 x 16 and 16 x 8192), inputs
+// whose picture is smaller than the texture, missing and wrong input textures, deinstantiate and
+// deinitialise at any point. After every call: the host's GL state contract and no GL error left;
+// after every frame that succeeds: valid premultiplied colour (each channel within 0 .. alpha). At
+// the end of a seed every instance is gone and each context holds the GL objects it held before the
+// module came. On a failure it prints the seed and the last calls and exits with 1. With
+// --host-profile NAME it instead calls as that host profile does (ProfileRun.h). With --threads 2
+// two such runs go at once, each on a thread and contexts of its own, as a host with several output
+// windows calls; both must hold.
 #include "LiveGLObjects.h"
 #include "PackageVersion.h"
 #include "ProfileRun.h"
@@ -270,7 +270,8 @@ hostkit::Image HostileRun::RandomImage(int width, int height, bool validPremulti
 void HostileRun::SetUp() {
     for (int c = 0; c < 2; ++c) {
         std::string error;
-        surfaces[c].context = hostkit::GLContext::Create(&error);
+        surfaces[c].context = hostkit::GLContext::Create(
+            &error, c == 0 ? hostkit::GLProfile::Core : hostkit::GLProfile::Compatibility);
         if (!surfaces[c].context)
             Fail("no GL context: " + error);
     }

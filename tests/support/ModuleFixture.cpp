@@ -30,9 +30,9 @@ hostkit::Image SolidImage(int width, int height, float r, float g, float b, floa
     return image;
 }
 
-void ModuleTest::LoadModule(const std::string& path) {
+void ModuleTest::LoadModule(const std::string& path, hostkit::GLProfile profile) {
     std::string error;
-    context = hostkit::GLContext::Create(&error);
+    context = hostkit::GLContext::Create(&error, profile);
     ASSERT_TRUE(context) << error;
     module = hostkit::Module::Load(path, &error);
     ASSERT_TRUE(module) << error;

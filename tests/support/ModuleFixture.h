@@ -20,8 +20,9 @@ hostkit::Image SolidImage(int width, int height, float r, float g, float b, floa
 
 class ModuleTest : public ::testing::Test {
 protected:
-    // Loads the module at path; fails the test when the context or module is missing.
-    void LoadModule(const std::string& path);
+    // Loads the module at path on a new context of `profile`; fails the test when the context
+    // or module is missing.
+    void LoadModule(const std::string& path, hostkit::GLProfile profile = hostkit::GLProfile::Core);
     void TearDown() override;
 
     // Index of the parameter of this name; fails the test when absent.

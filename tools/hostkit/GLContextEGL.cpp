@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, GLProfile profile) {
     EGLDisplay display = surfacelessDisplay();
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
@@ -54,16 +54,22 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
         *error = "EGL cannot bind the OpenGL API";
         return nullptr;
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 4,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 1,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,
+                           4,
+                           EGL_CONTEXT_MINOR_VERSION,
+                           1,
+                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                           EGL_NONE};
+    // No version asked: the driver answers with its highest compatibility version.
+    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const bool isCore = profile == GLProfile::Core;
+    EGLContext context =
+        eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, isCore ? core : compatibility);
     if (context == EGL_NO_CONTEXT) {
-        *error = "EGL cannot create an OpenGL 4.1 core context";
+        *error = isCore ? "EGL cannot create an OpenGL 4.1 core context"
+                        : "EGL cannot create an OpenGL compatibility-profile context";
         return nullptr;
     }
     auto created = std::make_unique<EGLGLContext>(display, context);

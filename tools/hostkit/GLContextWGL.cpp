@@ -36,16 +36,24 @@ public:
     bool ReleaseCurrent() override { return wglMakeCurrent(nullptr, nullptr) == TRUE; }
     void* Handle() const override { return context; }
 
+    // A plain wglCreateContext context, as hosts that ask for no profile make: the driver's
+    // compatibility profile. Made current.
+    bool CreateLegacy(std::string* error) {
+        context = wglCreateContext(dc);
+        if (!context || !MakeCurrent()) {
+            *error = "WGL cannot create a legacy context";
+            return false;
+        }
+        return true;
+    }
+
     // A legacy context first: wglCreateContextAttribsARB can only be looked up with a context
     // current, and only it makes a core profile.
     bool CreateCore(std::string* error) {
-        HGLRC legacy = wglCreateContext(dc);
-        if (!legacy || !wglMakeCurrent(dc, legacy)) {
-            *error = "WGL cannot create a legacy context";
-            if (legacy)
-                wglDeleteContext(legacy);
+        if (!CreateLegacy(error))
             return false;
-        }
+        HGLRC legacy = context;
+        context = nullptr;
         // Through the generic function pointer type, which GCC accepts from any other.
         auto createContextAttribs = reinterpret_cast<PFNWGLCREATECONTEXTATTRIBSARBPROC>(
             reinterpret_cast<void (*)()>(wglGetProcAddress("wglCreateContextAttribsARB")));
@@ -80,7 +88,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, GLProfile profile) {
     if (!registerWindowClass()) {
         *error = "cannot register the window class";
         return nullptr;
@@ -108,7 +116,9 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
         *error = "no OpenGL pixel format for the window";
         return nullptr;
     }
-    if (!created->CreateCore(error) || !LoadHostGL(error))
+    const bool made =
+        profile == GLProfile::Core ? created->CreateCore(error) : created->CreateLegacy(error);
+    if (!made || !LoadHostGL(error))
         return nullptr;
     return created;
 }

@@ -113,6 +113,33 @@ const Query kSettings[] = {
     {GL_ACTIVE_TEXTURE, "active texture unit"},
 };
 
+// State only a compatibility-profile context has, read only there (a core context refuses
+// every one of these queries).
+const Query kLegacyCapabilities[] = {
+    {GL_ALPHA_TEST, "alpha test"},
+    {GL_POLYGON_STIPPLE, "polygon stipple"},
+    {GL_LINE_STIPPLE, "line stipple"},
+    {GL_FOG, "fog"},
+    {GL_LIGHTING, "lighting"},
+    {GL_COLOR_MATERIAL, "colour material"},
+    {GL_POINT_SPRITE, "point sprite"},
+    {GL_TEXTURE_2D, "fixed-function 2D texturing on the active unit"},
+    {GL_VERTEX_ARRAY, "client vertex array"},
+    {GL_COLOR_ARRAY, "client colour array"},
+};
+
+const Query kLegacySettings[] = {
+    {GL_ALPHA_TEST_FUNC, "alpha test function"},
+    {GL_ALPHA_TEST_REF, "alpha test reference"},
+    {GL_CLAMP_FRAGMENT_COLOR, "fragment colour clamping"},
+    {GL_CLAMP_VERTEX_COLOR, "vertex colour clamping"},
+    {GL_SHADE_MODEL, "shade model"},
+    {GL_RED_SCALE, "pixel transfer red scale"},
+};
+
+// Viewports beyond the first a host may use with viewport arrays, each with its own scissor.
+const int kCheckedViewports = 16;
+
 // The plugin may use units 0..15; a few more are checked in case one strays.
 const int kCheckedTextureUnits = 32;
 
@@ -121,6 +148,12 @@ const int kCheckedDrawBuffers = 8;
 
 // User clip planes a plugin's draws could be clipped by.
 const int kCheckedClipDistances = 8;
+
+bool compatibilityProfile() {
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    return (mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
+}
 
 GLint integer(GLenum name) {
     GLint value = 0;
@@ -196,13 +229,44 @@ HostGLState CaptureHostState() {
             {static_cast<double>(glIsEnabled(GL_CLIP_DISTANCE0 + static_cast<GLenum>(plane)))});
     for (const Query& value : kSettings)
         add(value.what, setting(value.name));
+    if (compatibilityProfile()) {
+        for (const Query& capability : kLegacyCapabilities)
+            add(capability.what, {static_cast<double>(glIsEnabled(capability.name))});
+        for (const Query& value : kLegacySettings)
+            add(value.what, setting(value.name));
+    }
+    GLint timer = 0;
+    glGetQueryiv(GL_TIME_ELAPSED, GL_CURRENT_QUERY, &timer);
+    add("time-elapsed query in progress", {static_cast<double>(timer)});
+    const GLint viewports = integer(GL_MAX_VIEWPORTS);
+    for (int index = 1; index < viewports && index < kCheckedViewports; ++index) {
+        const auto at = static_cast<GLuint>(index);
+        const std::string which = " of viewport " + std::to_string(index);
+        GLfloat box[4] = {};
+        glGetFloati_v(GL_VIEWPORT, at, box);
+        add("bounds" + which, {box[0], box[1], box[2], box[3]});
+        GLint scissor[4] = {};
+        glGetIntegeri_v(GL_SCISSOR_BOX, at, scissor);
+        add("scissor box" + which,
+            {static_cast<double>(scissor[0]), static_cast<double>(scissor[1]),
+             static_cast<double>(scissor[2]), static_cast<double>(scissor[3])});
+        add("scissor test" + which, {static_cast<double>(glIsEnabledi(GL_SCISSOR_TEST, at))});
+        GLdouble range[2] = {};
+        glGetDoublei_v(GL_DEPTH_RANGE, at, range);
+        add("depth range" + which, {range[0], range[1]});
+    }
     GLint drawBuffers = integer(GL_MAX_DRAW_BUFFERS);
     for (int buffer = 0; buffer < drawBuffers && buffer < kCheckedDrawBuffers; ++buffer) {
+        const auto at = static_cast<GLuint>(buffer);
         GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), mask);
+        glGetBooleani_v(GL_COLOR_WRITEMASK, at, mask);
         add("colour mask of draw buffer " + std::to_string(buffer),
             {static_cast<double>(mask[0]), static_cast<double>(mask[1]),
              static_cast<double>(mask[2]), static_cast<double>(mask[3])});
+        // Buffer 0's is "blending".
+        if (buffer > 0)
+            add("blending on draw buffer " + std::to_string(buffer),
+                {static_cast<double>(glIsEnabledi(GL_BLEND, at))});
     }
     const GLint activeUnit = integer(GL_ACTIVE_TEXTURE);
     GLint units = integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);

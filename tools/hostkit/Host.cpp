@@ -172,7 +172,8 @@ bool Host::Process(void* instance, const HostTexture* input, const HostFramebuff
     const RestoreFramebuffers framebuffers;
     const RestoreViewport viewport;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
+    glViewportIndexedf(0, 0.f, 0.f, static_cast<GLfloat>(target.width),
+                       static_cast<GLfloat>(target.height));
     FFGLTextureStruct texture{};
     FFGLTextureStruct* textures[1] = {&texture};
     ProcessOpenGLStruct frame{0, textures, target.fbo};

@@ -63,9 +63,9 @@ public:
     float GetParameter(void* instance, uint32_t index);
     std::string ParameterDisplay(void* instance, uint32_t index);
 
-    // Binds the target and its full viewport, as a host does, then processes one frame with
-    // `input` (or no input texture when null); the caller's framebuffers and viewport are put
-    // back after.
+    // Binds the target and its full viewport (viewport 0; the others stay), as a host does, then
+    // processes one frame with `input` (or no input texture when null); the caller's framebuffers
+    // and viewport are put back after.
     bool Process(void* instance, const HostTexture* input, const HostFramebuffer& target);
 
     // Every state-contract violation so far, as "<call>: <problem>".

@@ -23,10 +23,11 @@ struct RestoreFramebuffers {
     }
 };
 
+// Viewport 0 alone: a host with viewport arrays keeps its other viewports through its frames.
 struct RestoreViewport {
-    GLint viewport[4] = {};
-    RestoreViewport() { glGetIntegerv(GL_VIEWPORT, viewport); }
-    ~RestoreViewport() { glViewport(viewport[0], viewport[1], viewport[2], viewport[3]); }
+    GLfloat viewport[4] = {};
+    RestoreViewport() { glGetFloati_v(GL_VIEWPORT, 0, viewport); }
+    ~RestoreViewport() { glViewportIndexedfv(0, viewport); }
 };
 
 } // namespace hostkit

@@ -1,5 +1,6 @@
 // zyth-smoke <module>: loads a built Zyth Negalume module and drives it only through plugMain,
-// as an FFGL host does: identity, parameters, a GL instance processing frames on real pixels,
+// as an FFGL host does: identity, parameters, a GL instance processing frames on real pixels on
+// a core context and on a compatibility-profile context (what a plain wglCreateContext gives),
 // the performance log switched on by its marker file, teardown, and the host's GL state
 // contract after every call. One line per problem; the exit code is non-zero when there is any.
 #include "GLContext.h"
@@ -147,10 +148,12 @@ void checkBrowserQueries(Checks& checks, hostkit::Host& host,
     checks.Expect(host.Deinstantiate(instance), "browser queries: deinstantiate GL failed");
 }
 
-// One instance per case, so nothing temporal carries over from another grey.
+// One instance per case, so nothing temporal carries over from another grey. `where` names the
+// context in the checks' texts.
 void checkNegative(Checks& checks, hostkit::Host& host,
-                   const std::vector<hostkit::ParamInfo>& params, const GreyCase& grey) {
-    const std::string what = describe(grey);
+                   const std::vector<hostkit::ParamInfo>& params, const GreyCase& grey,
+                   const std::string& where = "") {
+    const std::string what = where + describe(grey);
     void* instance = host.Instantiate(kWidth, kHeight);
     if (!checks.Expect(instance != nullptr, what + ": instantiate GL failed"))
         return;
@@ -307,6 +310,19 @@ int main(int argc, char** argv) {
     checkBrowserQueries(checks, host, params);
     for (const GreyCase& grey : kGreys)
         checkNegative(checks, host, params, grey);
+    // Many hosts ask for no profile; the greys again there, then back on the core context.
+    {
+        std::unique_ptr<hostkit::GLContext> legacy =
+            hostkit::GLContext::Create(&error, hostkit::GLProfile::Compatibility);
+        if (checks.Expect(legacy != nullptr, "no compatibility-profile context: " + error)) {
+            std::printf("zyth-smoke: compatibility profile: OpenGL %s\n",
+                        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+            for (const GreyCase& grey : kGreys)
+                checkNegative(checks, host, params, grey, "compatibility profile, ");
+        }
+        legacy.reset();
+        checks.Expect(context->MakeCurrent(), "cannot make the core context current again");
+    }
     checkPerfLog(checks, host, perf);
     checks.Expect(host.Deinitialise(), "deinitialise failed");
     for (const std::string& violation : host.Violations())

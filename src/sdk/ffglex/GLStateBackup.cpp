@@ -5,18 +5,16 @@
 namespace ffglex {
 
 namespace {
-// Off for the module: blending, culling, depth and stencil tests, scissor, logic op, rasterizer
-// discard, polygon offset and smoothing, multisample rasterisation with its coverage controls
-// and per-sample shading (which would shade a multisampled framebuffer's samples at their own
-// positions, so its pixels would average shifted pictures), sRGB encoding, dithering and user
-// clip planes (the module's vertex shaders write no clip distances). The minimum sample shading
-// value only acts while sample shading is on, so it is left as the host set it.
+// Off for the module, beside blending and the scissor test: culling, depth and stencil tests,
+// logic op, rasterizer discard, polygon offset and smoothing, multisample rasterisation with its
+// coverage controls and per-sample shading (which would shade a multisampled framebuffer's samples
+// at their own positions, so its pixels would average shifted pictures), sRGB encoding, dithering
+// and user clip planes (the module's vertex shaders write no clip distances). The minimum sample
+// shading value only acts while sample shading is on, so it is left as the host set it.
 const GLenum kCapabilities[GLStateBackup::kCapabilityCount] = {
-    GL_BLEND,
     GL_CULL_FACE,
     GL_DEPTH_TEST,
     GL_STENCIL_TEST,
-    GL_SCISSOR_TEST,
     GL_COLOR_LOGIC_OP,
     GL_RASTERIZER_DISCARD,
     GL_POLYGON_OFFSET_FILL,
@@ -43,7 +41,11 @@ const GLenum kCapabilities[GLStateBackup::kCapabilityCount] = {
 GLStateBackup::GLStateBackup() {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint maxViewports = 1;
+    glGetIntegerv(GL_MAX_VIEWPORTS, &maxViewports);
+    viewportCount = std::clamp(maxViewports, 1, kViewports);
+    for (int i = 0; i < viewportCount; ++i)
+        glGetFloati_v(GL_VIEWPORT, static_cast<GLuint>(i), viewports[i]);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
@@ -62,17 +64,39 @@ GLStateBackup::GLStateBackup() {
     // A texture created with null data would read it from a bound unpack buffer.
     if (unpackBuffer)
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    GLint modes[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    polygonMode = modes[0];
-    if (polygonMode != GL_FILL)
+    glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+    if (polygonModes[0] != GL_FILL || polygonModes[1] != GL_FILL)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The provoking vertex gives a flat output its value and, on some rasterisers, sets how
+    // interpolation rounds: the module's pictures are made with the default last vertex.
+    glGetIntegerv(GL_PROVOKING_VERTEX, &provokingVertex);
+    if (provokingVertex != GL_LAST_VERTEX_CONVENTION)
+        glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
+    // An upper-left clip origin would draw every pass upside down.
+    clipControl = (GLEW_VERSION_4_5 || GLEW_ARB_clip_control) && glClipControl;
+    if (clipControl) {
+        glGetIntegerv(GL_CLIP_ORIGIN, &clipOrigin);
+        glGetIntegerv(GL_CLIP_DEPTH_MODE, &clipDepthMode);
+        if (clipOrigin != GL_LOWER_LEFT || clipDepthMode != GL_NEGATIVE_ONE_TO_ONE)
+            glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
     GLint maxDrawBuffers = 0;
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDrawBuffers);
     drawBuffers = std::clamp(maxDrawBuffers, 0, kDrawBuffers);
-    for (int buffer = 0; buffer < drawBuffers; ++buffer)
-        glGetBooleani_v(GL_COLOR_WRITEMASK, static_cast<GLuint>(buffer), colourMasks[buffer]);
+    bool anyBlending = false;
+    for (int buffer = 0; buffer < drawBuffers; ++buffer) {
+        const auto index = static_cast<GLuint>(buffer);
+        glGetBooleani_v(GL_COLOR_WRITEMASK, index, colourMasks[buffer]);
+        blending[buffer] = glIsEnabledi(GL_BLEND, index) == GL_TRUE;
+        anyBlending = anyBlending || blending[buffer];
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (anyBlending)
+        glDisable(GL_BLEND);
+    // The module draws through viewport 0 only; the other viewports' scissor tests stay.
+    scissorTest = glIsEnabledi(GL_SCISSOR_TEST, 0) == GL_TRUE;
+    if (scissorTest)
+        glDisablei(GL_SCISSOR_TEST, 0);
     for (int i = 0; i < kCapabilityCount; ++i) {
         enabled[i] = glIsEnabled(kCapabilities[i]) == GL_TRUE;
         if (enabled[i])
@@ -84,12 +108,27 @@ GLStateBackup::~GLStateBackup() {
     for (int i = 0; i < kCapabilityCount; ++i)
         if (enabled[i])
             glEnable(kCapabilities[i]);
+    if (scissorTest)
+        glEnablei(GL_SCISSOR_TEST, 0);
     for (int buffer = 0; buffer < drawBuffers; ++buffer) {
+        const auto index = static_cast<GLuint>(buffer);
         const GLboolean* mask = colourMasks[buffer];
-        glColorMaski(static_cast<GLuint>(buffer), mask[0], mask[1], mask[2], mask[3]);
+        glColorMaski(index, mask[0], mask[1], mask[2], mask[3]);
+        if (blending[buffer])
+            glEnablei(GL_BLEND, index);
     }
-    if (polygonMode != GL_FILL)
-        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode));
+    if (provokingVertex != GL_LAST_VERTEX_CONVENTION)
+        glProvokingVertex(static_cast<GLenum>(provokingVertex));
+    if (clipControl && (clipOrigin != GL_LOWER_LEFT || clipDepthMode != GL_NEGATIVE_ONE_TO_ONE))
+        glClipControl(static_cast<GLenum>(clipOrigin), static_cast<GLenum>(clipDepthMode));
+    // Only a compatibility context takes the faces apart; a core one has them equal.
+    if (polygonModes[0] == polygonModes[1]) {
+        if (polygonModes[0] != GL_FILL)
+            glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonModes[0]));
+    } else {
+        glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonModes[0]));
+        glPolygonMode(GL_BACK, static_cast<GLenum>(polygonModes[1]));
+    }
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     for (int unit = 0; unit < kUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -103,7 +142,7 @@ GLStateBackup::~GLStateBackup() {
     glUseProgram(static_cast<GLuint>(program));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glViewportArrayv(0, viewportCount, viewports[0]);
 }
 
 } // namespace ffglex

@@ -4,6 +4,7 @@
 // and given back once, exactly, when the call returns. In between the module binds what it
 // needs and restores nothing.
 #include "sdk/ffglex/GL.h"
+#include "sdk/ffglex/LegacyGLState.h"
 
 namespace ffglex {
 
@@ -11,11 +12,14 @@ class GLStateBackup {
 public:
     // The texture and sampler units a module may bind: the fragment stage's guaranteed 16.
     static constexpr int kUnits = 16;
-    // Draw buffers whose colour masks are recorded.
+    // Draw buffers whose colour masks and blending are recorded.
     static constexpr int kDrawBuffers = 8;
+    // Viewport indices recorded: the guaranteed 16. The module's glViewport sets them all.
+    static constexpr int kViewports = 16;
     // Capabilities that change what a full-screen draw or a clear writes; all are off while the
-    // module works.
-    static constexpr int kCapabilityCount = 25;
+    // module works. Blending and the scissor test, which have a state per draw buffer and per
+    // viewport, are recorded apart.
+    static constexpr int kCapabilityCount = 23;
 
     GLStateBackup();
     ~GLStateBackup();
@@ -25,7 +29,8 @@ public:
 private:
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;
-    GLint viewport[4] = {};
+    int viewportCount = 0;
+    GLfloat viewports[kViewports][4] = {};
     GLint program = 0;
     GLint vertexArray = 0;
     GLint arrayBuffer = 0;
@@ -34,10 +39,18 @@ private:
     GLint textures[kUnits] = {};
     GLint samplers[kUnits] = {};
     GLfloat clearColour[4] = {};
-    GLint polygonMode = GL_FILL;
+    // Front and back: a compatibility context may fill one face and outline the other.
+    GLint polygonModes[2] = {GL_FILL, GL_FILL};
+    GLint provokingVertex = GL_LAST_VERTEX_CONVENTION;
+    bool clipControl = false;
+    GLint clipOrigin = GL_LOWER_LEFT;
+    GLint clipDepthMode = GL_NEGATIVE_ONE_TO_ONE;
     int drawBuffers = 0;
     GLboolean colourMasks[kDrawBuffers][4] = {};
+    bool blending[kDrawBuffers] = {};
+    bool scissorTest = false;
     bool enabled[kCapabilityCount] = {};
+    LegacyGLState legacy;
 };
 
 } // namespace ffglex
