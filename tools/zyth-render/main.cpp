@@ -103,7 +103,7 @@ const char kExamples[] =
     "  zyth-render -i dance.mov -o preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
     "  zyth-render -i synthetic:dancer -o clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
     "      --key 0:Palette=Fire --key 2:Palette=Mono --contact-sheet sheet.png\n"
-    "  zyth-render -i loop.mov --loop --keys show.keys -o show.mov -y\n"
+    "  zyth-render -i loop.mov --loop --keys moves.keys -o moves.mov -y\n"
     "  zyth-render -i synthetic:dancer -o two.png --host-profile two-windows\n"
     "  zyth-render --bench --size 1920x1080 --set Debris=0";
 
