@@ -352,6 +352,9 @@ check_commands() {
     "$help"
   run "zyth-render -i loop.mov --loop --keys moves.keys -o moves.mov -y" "$help"
   run "zyth-render -i synthetic:dancer -o two.png --host-profile two-windows" "$help"
+  run "zyth-render --bench --size 1280x720" "$reference"
+  run "zyth-render --bench --set Material=Sparks" "$reference"
+  run "zyth-render --bench --size 1920x1080 --set Debris=0" "$help"
 }
 
 for check in "${checks[@]}"; do
