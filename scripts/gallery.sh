@@ -123,8 +123,8 @@ values() {
 demo_sheet() {
   wanted demo-sheet || return 0
   echo "== gallery: demo-sheet"
-  scripts/demo.sh >/dev/null
-  cp out/demo-sheet.png "$out/demo-sheet.png"
+  ZYTH_RENDER=$render scripts/demo.sh --out "$work/demo.mp4" \
+    --contact-sheet "$out/demo-sheet.png" >/dev/null
   made+=(demo-sheet)
 }
 

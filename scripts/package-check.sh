@@ -117,6 +117,7 @@ for package in "$unpacked/$windows" "$unpacked/$linux"; do
   contains "$package/MANIFEST.txt" "Zyth Negalume $version, "
   contains "$package/MANIFEST.txt" \
     'FFGL 2.1 effect "Zyth Negalume", plugin identifier 7K52, plugin version 1.0'
+  contains "$package/MANIFEST.txt" "the package version is $version)"
   contains "$package/MANIFEST.txt" "Source commit: $(git rev-parse HEAD)"
   cmp -s src/host/Thumbnail.png "$package/Thumbnail.png" || fail "$package/Thumbnail.png differs"
   contains "$package/README.txt" "Zyth Negalume $version for "
@@ -130,10 +131,20 @@ readme_lines=$(wc -l <"$unpacked/$windows/README.txt")
 [ "$(grep -c $'\r$' "$unpacked/$windows/README.txt")" -eq "$readme_lines" ] ||
   fail "the zip's README.txt has lines without CRLF"
 ! grep -q $'\r' "$unpacked/$linux/README.txt" || fail "the tar's README.txt has CR characters"
+! grep -q DLL "$unpacked/$linux/README.txt" || fail "the tar's README.txt speaks of a DLL"
+# Every key of the guide's table of zyth-live's keys is in the Linux README.txt's list.
+while read -r key; do
+  grep -qF "  $key " "$unpacked/$linux/README.txt" ||
+    fail "the tar's README.txt leaves out zyth-live's key $key"
+done < <(awk '/^### Keys$/ { on = 1; next } on && /^\|/ { print; table = 1; next } table { exit }' \
+  docs/guide.md | awk -F'|' 'NR > 2 { gsub(/^ +| +$/, "", $2); print $2 }')
 for package in "$unpacked/$windows" "$unpacked/$linux"; do
   ! grep -qE '^\|.*\|\s*$|^```|@VERSION@' "$package/README.txt" ||
     fail "$package/README.txt holds Markdown or a placeholder"
   contains "$package/README.txt" "guide.html"
+  # A section README.txt does not hold is named as guide.html's.
+  ! grep -qE '\(see [^)]*[^l]\)' "$package/README.txt" ||
+    fail "$package/README.txt points to a section it does not hold"
   # The guide: one page, every picture of docs/guide.md inside it, no link to a file beside it.
   contains "$package/guide.html" "Zyth Negalume user guide"
   pictures=$(grep -o '!\[[^]]*\]([^)]*)' docs/guide.md | wc -l)

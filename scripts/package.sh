@@ -81,7 +81,8 @@ done
 info=$(build/bin/zyth-render --info)
 identity() { sed -n "s/^  $1  *//p" <<<"$info"; }
 plugin="FFGL $(identity "FFGL API") effect \"$(head -n 1 <<<"$info")\", plugin identifier"
-plugin+=" $(identity ID), plugin version $(identity "Plugin version")"
+plugin+=" $(identity ID), plugin version $(identity "Plugin version") (the module's own version,"
+plugin+=" which hosts show; the package version is $version)"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -115,10 +116,35 @@ notices() {
   done
 }
 
+# The sections of the guide that README.txt holds too.
+readme_sections=("Controls at a glance" "Performance log" "Troubleshooting")
+
+# A link to another section of the guide becomes its text followed by "in guide.html", as
+# README.txt holds only some of them.
+elsewhere=$stage/elsewhere.lua
+{
+  echo "local here = {"
+  for section in "${readme_sections[@]}"; do
+    anchor=${section,,}
+    echo "  [\"#${anchor// /-}\"] = true,"
+  done
+  echo "}"
+  cat <<'LUA'
+function Link(link)
+  if link.target:sub(1, 1) == "#" and not here[link.target] then
+    local text = link.content
+    text:extend({pandoc.Space(), pandoc.Str("in"), pandoc.Space(), pandoc.Str("guide.html")})
+    return text
+  end
+end
+LUA
+} >"$elsewhere"
+
 # plain: Markdown on standard input as plain text, ASCII quotes kept, tables drawn with spaces
 # and dashes (their columns as wide as the dashes under the guide's table headers say).
 plain() {
-  pandoc --from markdown-smart --to plain --columns 78 | sed 's/[[:space:]]*$//'
+  pandoc --from markdown-smart --to plain --columns 78 --lua-filter "$elsewhere" |
+    sed 's/[[:space:]]*$//'
 }
 
 # guide_section TITLE: one "## TITLE" section of the user guide as plain text, under TITLE
@@ -138,7 +164,7 @@ readme() {
   echo "${title//?/=}"
   echo
   sed "s/@VERSION@/$version/g" "$2"
-  for section in "Controls at a glance" "Performance log" "Troubleshooting"; do
+  for section in "${readme_sections[@]}"; do
     echo
     guide_section "$section"
   done

@@ -869,6 +869,59 @@ TEST_F(ZythRender, LookAndKeysFilesReadAsTheirCommandLineForms) {
     EXPECT_NEAR(Read(out / "k8.png").At(w / 2, h / 2)[0], 120, 1.0);
 }
 
+// A show zyth-live recorded at 90 frames a second for 0.9 s, at 96x54: it renders as long as
+// it lasted and at its size, at the output's rate, each frame the show's latest by then (the
+// clock the module was given shows which), the last frame the show's last; --fps and --size
+// change only the rate and the size.
+TEST_F(ZythRender, ARecordedShowRendersAtItsLengthAndSize) {
+    const std::string plain = testing_support::TestModulePath("PlainEffect");
+    const fs::path keys = in / "show.keys";
+    {
+        std::ofstream show(keys);
+        show << "--size 96x54\n--key 0.000000:Show=Clock\n";
+        for (int j = 0; j < 81; ++j) {
+            char line[96];
+            std::snprintf(line, sizeof line, "--frame %.6f host=%.6f input=%.6f bpm=120 phase=0\n",
+                          j / 90.0, j / 90.0, j / 90.0);
+            show << line;
+        }
+        show << "--key 0.900000:Gain=1\n";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* frames; // at 60 fps, the dancer's rate, unless --fps says
+        const char* width;
+        const char* height;
+    };
+    for (const Case& c : {Case{{}, "54", "96", "54"}, Case{{"--fps", "10"}, "9", "96", "54"},
+                          Case{{"--size", "64x36"}, "54", "64", "36"}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const fs::path clip = out / "show.mp4";
+        std::vector<std::string> args = {"--module", plain,         "--in",  "synthetic:dancer",
+                                         "--keys",   keys.string(), "--out", clip.string(),
+                                         "-y"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome run = Render(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> info = probe(clip, root);
+        EXPECT_EQ(info["nb_read_frames"], c.frames);
+        EXPECT_EQ(info["width"], c.width);
+        EXPECT_EQ(info["height"], c.height);
+    }
+
+    Outcome run =
+        Render({"--module", plain, "--in", "synthetic:dancer", "--keys", keys.string(), "--fps",
+                "10", "--start-number", "0", "--out", (out / "f%d.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const Png frame = Read(out / ("f" + std::to_string(k) + ".png"));
+        ASSERT_EQ(frame.width, 96);
+        const double shown = k == 8 ? 80 / 90.0 : k / 10.0;
+        EXPECT_NEAR(frame.At(48, 27)[0], shown * 255, 1.0);
+    }
+}
+
 #if !defined(_WIN32)
 // Ctrl-C during a long render: the clip written so far is complete and playable.
 TEST_F(ZythRender, InterruptedRenderLeavesAPlayableClip) {

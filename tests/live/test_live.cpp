@@ -135,11 +135,16 @@ TEST_F(LiveFixture, RecordedPerformanceRendersToTheFinalValues) {
     double last = 0;
     std::string error;
     ASSERT_TRUE(hostkit::ParseKeys(text, &lines, &last, &error)) << error;
-    // Few frames, as llvmpipe is slow; the keys hold at any rate.
+    // Few frames, as llvmpipe is slow; the keys hold at any rate. Without the recorded frames
+    // the keys alone are rendered at that rate.
     const int frames = static_cast<int>(std::floor(last * 10)) + 1;
+    std::string keysOnly;
+    for (const std::string& line : lines)
+        keysOnly += line + "\n";
+    writeFile(dir / "keys-only.keys", keysOnly);
 
-    Render({"--in", "synthetic:dancer", "--size", "320x180", "--fps", "10", "--keys", keys.string(),
-            "--out", (dir / "keyed.png").string()});
+    Render({"--in", "synthetic:dancer", "--size", "320x180", "--fps", "10", "--keys",
+            (dir / "keys-only.keys").string(), "--out", (dir / "keyed.png").string()});
     Render({"--in", "synthetic:dancer", "--size", "320x180", "--fps", "10", "--frames",
             std::to_string(frames), "--set", "Debris=0", "--set", "Glow=0.9", "--set",
             "Palette=Fire", "--set", "Contrast=0.3", "--out", (dir / "final.png").string()});

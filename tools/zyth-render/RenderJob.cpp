@@ -71,7 +71,9 @@ Clip clipFor(const RenderRequest& request, const zyth_media::VideoInfo* video) {
                 : video     ? video->rate
                             : zyth_media::RateFromNumber(kDefaultFps);
     if (!request.recorded.empty())
-        clip.frames = static_cast<int>(std::min<size_t>(request.recorded.size(), kMaxFrames + 1));
+        // The show's own length: its frames, at their recorded clock, resampled to the rate.
+        clip.frames = static_cast<int>(std::max(
+            1.0, std::min<double>(std::round(*request.keysEnd * clip.rate.value), kMaxFrames + 1)));
     else if (request.frames)
         clip.frames = *request.frames;
     else if (request.duration)
@@ -330,22 +332,37 @@ int RunRender(const RenderRequest& request) {
     const bool untilInputEnds = piped && !request.frames && !request.duration && !request.keysEnd;
     bool inputEnded = false;
     hostkit::Image last;
+    double lastSeconds = 0; // of the frame written last
+    size_t played = 0;      // recorded frames the module has made
     int done = 0;
     for (; done < clip.frames && !Interrupted(); ++done) {
         const int i = done;
         const double t = i / clip.rate.value;
+        bool fresh = true;
         if (recordedShow) {
-            const hostkit::RecordedFrame& frame = request.recorded[static_cast<size_t>(i)];
-            if (synthetic)
-                picture = hostkit::DancerFrame(size.width, size.height, frame.inputSeconds);
-            else if (decoded && !cursor.At(frame.inputSeconds, &picture, &error))
-                return fail(kExitFailed, error);
-            keys.Apply(session, frame.seconds);
-            if (!session.SetPicture(picture, &error) ||
-                !session.Process(frame.hostSeconds, frame.bpm, frame.barPhase, &error))
-                return fail(kExitFailed,
-                            "the module failed frame " + std::to_string(i) + ": " + error);
+            // Every recorded frame the module made by time t, as the live host made them, and
+            // the last of them written; the render's last frame is the show's last.
+            const bool final = i + 1 == clip.frames;
+            const size_t before = played;
+            for (; played < request.recorded.size() &&
+                   (played == 0 || final || request.recorded[played].seconds <= t);
+                 ++played) {
+                const hostkit::RecordedFrame& frame = request.recorded[played];
+                if (synthetic)
+                    picture = hostkit::DancerFrame(size.width, size.height, frame.inputSeconds);
+                else if (decoded && !cursor.At(frame.inputSeconds, &picture, &error))
+                    return fail(kExitFailed, error);
+                keys.Apply(session, frame.seconds);
+                if (!session.SetPicture(picture, &error) ||
+                    !session.Process(frame.hostSeconds, frame.bpm, frame.barPhase, &error))
+                    return fail(kExitFailed, "the module failed recorded frame " +
+                                                 std::to_string(played) + ": " + error);
+                lastSeconds = frame.seconds;
+            }
+            // Between recorded frames the one before holds.
+            fresh = played > before;
         } else {
+            lastSeconds = t;
             if (i > 0 && synthetic)
                 picture = hostkit::DancerFrame(size.width, size.height, t);
             // A clip longer than its input holds the input's last frame, or plays the input
@@ -370,16 +387,18 @@ int RunRender(const RenderRequest& request) {
                 return fail(kExitFailed,
                             "the module failed frame " + std::to_string(i) + ": " + error);
         }
-        std::string violations = session.ViolationReport();
-        if (!violations.empty())
-            return fail(kExitFailed, violations);
-        last = session.Output(0);
-        // Every window shows the same picture with the same settings.
-        for (int w = 1; w < session.Windows(); ++w)
-            if (session.Output(w).rgba != last.rgba)
-                return fail(kExitFailed, "window " + std::to_string(w + 1) +
-                                             " shows another picture than window 1 at frame " +
-                                             std::to_string(i));
+        if (fresh) {
+            std::string violations = session.ViolationReport();
+            if (!violations.empty())
+                return fail(kExitFailed, violations);
+            last = session.Output(0);
+            // Every window shows the same picture with the same settings.
+            for (int w = 1; w < session.Windows(); ++w)
+                if (session.Output(w).rgba != last.rgba)
+                    return fail(kExitFailed, "window " + std::to_string(w + 1) +
+                                                 " shows another picture than window 1 at frame " +
+                                                 std::to_string(i));
+        }
         if (request.video && !writer.Write(last, &error))
             return fail(kExitFailed, error);
         if (!request.video && request.images.IsSequence() &&
@@ -414,11 +433,7 @@ int RunRender(const RenderRequest& request) {
         if (!zyth_media::WriteImageFile(last, path, request.images.Format(), &error))
             return Fail(kExitFailed, error);
         wrote = path + " (" + zyth_media::FormatFrameSize(size) + ", frame " +
-                std::to_string(done - 1) + " at " +
-                hostkit::FormatSeconds(recordedShow
-                                           ? request.recorded[static_cast<size_t>(done - 1)].seconds
-                                           : (done - 1) / clip.rate.value) +
-                " s)";
+                std::to_string(done - 1) + " at " + hostkit::FormatSeconds(lastSeconds) + " s)";
     }
     if (!request.contactSheet.empty() && done > 0) {
         if (!sheet.Write(request.contactSheet, &error))

@@ -76,8 +76,9 @@ const char kFooter[] =
     "  records a performance); without --frames or --duration the render then lasts until\n"
     "  its last key. A keys file zyth-live recorded renders the show frame for frame: every\n"
     "  frame at its recorded clock and beat, on the input's picture it showed then (the same\n"
-    "  input, looped as it was played), at the recorded size unless --size says; with --fps\n"
-    "  its keys are rendered at that rate instead.\n"
+    "  input, looped as it was played), at the recorded size unless --size says. The clip\n"
+    "  lasts as long as the show: at the input's rate (60 fps for stills and the dancer)\n"
+    "  unless --fps says, each of its frames the show's latest frame by then.\n"
     "Progress: on a terminal, standard error shows the frame, frames per second and time left.\n"
     "  Ctrl-C stops after the current frame and completes what was written (exit status 130).\n"
     "Contact sheet: --contact-sheet FILE.png writes up to 12 evenly spaced frames of the render\n"
@@ -102,7 +103,7 @@ const char kExamples[] =
     "  zyth-render -i dance.mov -o preview.mp4 --size 640x360 --key 0:Glow=0 --key 3:Glow=1\n"
     "  zyth-render -i synthetic:dancer -o clip.mov --duration 4 --fps 30 --bpm 128 \\\n"
     "      --key 0:Palette=Fire --key 2:Palette=Mono --contact-sheet sheet.png\n"
-    "  zyth-render -i loop.mov --loop --keys show.keys -o show.mov -y\n"
+    "  zyth-render -i loop.mov --loop --keys moves.keys -o moves.mov -y\n"
     "  zyth-render -i synthetic:dancer -o two.png --host-profile two-windows\n"
     "  zyth-render --bench --size 1920x1080 --set Debris=0";
 
@@ -256,9 +257,7 @@ int main(int argc, char** argv) {
             return Fail(kExitUsage, "bad --keys: " + error);
         request.keys.insert(request.keys.end(), performance.keys.begin(), performance.keys.end());
         request.keysEnd = performance.lastSeconds;
-        // --fps asks for the keys at a rate of its own rather than the show's frames.
-        if (fpsOption->empty())
-            request.recorded = performance.frames;
+        request.recorded = performance.frames;
         if (!request.recorded.empty()) {
             for (const CLI::Option* option : {framesOption, durationOption, ssOption, loopFlag})
                 if (option->count() > 0)
