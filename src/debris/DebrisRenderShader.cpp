@@ -42,7 +42,6 @@ void main()
     if (bins != vec4(0.0))
         discard;
 #endif
-    vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
     vec4 frontLayer = vec4(0.0);
     vec4 backLayer = vec4(0.0);
@@ -239,6 +238,8 @@ void main()
     } while (words != uvec4(0u));
 #endif
 
+    // Read after the walk, so its four values are not live through the loop.
+    vec4 f = texture(fxTex, uv);
     vec4 behind = backLayer + glowColour(backGlow) * (1.0 - backLayer.a);
     behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
     // The performer covers what lies behind.

@@ -59,6 +59,24 @@ vec3 blurR(vec2 uv, float r) {
     return sum / weight;
 }
 
+// luma(blurR(uv, r)), each tap's luminance summed as it arrives (luminance is linear, and one
+// division by alpha per tap stands for three): one value per tap stays live instead of a
+// colour. Both reads of a direction are issued before either is used, so they overlap.
+float lumaStraight(vec4 c) { return c.a > 1e-4 ? luma(c.rgb) / c.a : 0.0; }
+float blurLuma(vec2 uv, float r) {
+    float sum = 2.0 * lumaStraight(srcPM(uv));
+    float weight = 2.0;
+    for (int i = 0; i < 8; ++i) {
+        float angle = 0.785398 * float(i) + 0.39;
+        vec2 d = vec2(cos(angle), sin(angle)) / resolution;
+        vec4 outer = srcPM(uv + r * d);
+        vec4 inner = srcPM(uv + 0.5 * r * d);
+        sum += lumaStraight(outer) + 1.5 * lumaStraight(inner);
+        weight += 2.5;
+    }
+    return sum / weight;
+}
+
 // Nearest and second-nearest feature distances over the 3x3 neighbouring cells.
 vec2 vor(vec2 q) {
     vec2 c0 = floor(q);
@@ -104,6 +122,8 @@ vec3 NGLM_at(float x) {
 
 void main() {
     SETUP
+    // The glow's reads come first, before the palette's branches hold a colour.
+    float bl = blurLuma(uv, 10.0);
     int pal = int(floor(Palette + 0.5));
     float v = contrastF(mix(L, 1.0 - L, Invert), Contrast);
     vec3 col;
@@ -119,8 +139,6 @@ void main() {
         col = vec3(v);
 
     // The glow's tone is shaped exactly like the pixel's own.
-    vec3 b = blurR(uv, 10.0);
-    float bl = luma(b);
     float bv = contrastF(mix(bl, 1.0 - bl, Invert), Contrast);
     col += col * smoothstep(0.5, 1.0, bv) * Glow * 0.8;
 

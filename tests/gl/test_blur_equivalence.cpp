@@ -80,8 +80,8 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     const float texelX = 1.f / fieldWidth, texelY = 1.f / fieldHeight;
     // Per channel over all frames: the largest difference, and the largest difference in units
     // of the 16-bit spacing at the frame's largest value of the channel.
-    const char* kChannels[3] = {"mask", "small blur", "large blur"};
-    float worstDifference[3] = {}, worstSteps[3] = {};
+    const char* kChannels[4] = {"mask", "small blur", "large blur", "luminance"};
+    float worstDifference[4] = {}, worstSteps[4] = {};
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
         input.Upload(hostkit::DancerFrame(width, height, frameIndex / 30.0));
         fx::DrawPass(quad, mask, maskProgram, {{"inputTexture", input.handle}},
@@ -107,24 +107,27 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
         }
         const std::vector<float> want = testing_support::ReadFloats(referenceOut),
                                  got = testing_support::ReadFloats(passOut);
-        float largest[3] = {}, worst[3] = {};
+        float largest[4] = {}, worst[4] = {};
         for (size_t at = 0; at < want.size(); at += 4) {
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < 4; ++c) {
                 largest[c] = std::max(largest[c], std::fabs(want[at + c]));
                 worst[c] = std::max(worst[c], std::fabs(got[at + c] - want[at + c]));
             }
         }
         ASSERT_GT(largest[1], 0.5f) << "the figure is in the field";
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 4; ++c) {
             worstDifference[c] = std::max(worstDifference[c], worst[c]);
             worstSteps[c] =
                 std::max(worstSteps[c], worst[c] / testing_support::HalfUlp(largest[c]));
         }
     }
-    for (int c = 0; c < 3; ++c) {
-        // Float rounding: at most the last stored bit of the field's largest value (measured:
-        // one step in each channel, 60 frames).
-        EXPECT_LE(worstSteps[c], 1.f) << kChannels[c] << ": " << worstDifference[c];
+    // Float rounding: at most the last stored bit of the field's largest value (measured: one
+    // step in each blurred channel, 60 frames). The luminance passes through both blurs, which
+    // move it between channels; the reference's filtered read of it at the texel centre is off
+    // by up to two steps (measured) from the texel itself.
+    const float allowedSteps[4] = {1.f, 1.f, 1.f, 2.f};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_LE(worstSteps[c], allowedSteps[c]) << kChannels[c] << ": " << worstDifference[c];
         RecordProperty(std::string("largest difference, ") + kChannels[c],
                        std::to_string(worstDifference[c]));
     }

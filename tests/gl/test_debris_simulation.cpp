@@ -1,6 +1,7 @@
 // The debris simulation program on the GPU, driven directly: the test writes the 96 pieces
 // into float state textures, draws small synthetic analysis fields, runs the four state
 // passes and compares what comes back with the step computed here from its formulas.
+#include "support/FloatTexture.h"
 #include "support/GLSuiteTest.h"
 
 #include "debris/DebrisCommonGlsl.h"
@@ -239,20 +240,6 @@ protected:
         GLSuiteTest::TearDown();
     }
 
-    static GLuint Texture(int width, int height, const std::vector<float>& rgba, GLint filter) {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT,
-                     rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return texture;
-    }
-
     // A field texture of 64 x 36 texels holding the function at the texel centres.
     static GLuint FieldTexture(const Field& f) {
         const int w = 64, h = 36;
@@ -262,7 +249,7 @@ protected:
                 Vec4 v = f((x + 0.5f) / w, (y + 0.5f) / h);
                 rgba.insert(rgba.end(), v.begin(), v.end());
             }
-        return Texture(w, h, rgba, GL_LINEAR);
+        return testing_support::FloatTexture(w, h, rgba, GL_LINEAR);
     }
 
     void DeleteFields() {
@@ -287,7 +274,7 @@ protected:
             std::vector<float> texels;
             for (const Piece& p : pieces)
                 texels.insert(texels.end(), p.begin() + 4 * s, p.begin() + 4 * s + 4);
-            states[s] = Texture(kPieceCount, 1, texels, GL_NEAREST);
+            states[s] = testing_support::FloatTexture(kPieceCount, 1, texels, GL_NEAREST);
         }
         fx::debris::DebrisSimulationTextures textures;
         textures.maskField = fieldTextures[0];

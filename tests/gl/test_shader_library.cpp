@@ -1,5 +1,7 @@
 // Evaluates functions of the common shader library on the GPU, one case per pixel of a small
 // float target, and compares them with values computed here from their formulas.
+#include "support/EffectHeader.h"
+#include "support/FloatTexture.h"
 #include "support/GLSuiteTest.h"
 
 #include "framework/ShaderAssembly.h"
@@ -23,21 +25,9 @@ namespace {
 using Vec3 = std::array<float, 3>;
 using Vec4 = std::array<float, 4>;
 
-// The standard header every effect program begins with, as the SDK writes it.
-const char kStandardHeader[] = "#version 410 core\n"
-                               "out vec4 fragColor;\n"
-                               "uniform vec2 resolution;\n"
-                               "uniform float time;\n"
-                               "uniform float deltaTime;\n"
-                               "uniform int frame;\n"
-                               "uniform float bpm;\n"
-                               "uniform float phase;\n"
-                               "in vec2 i_uv;\n"
-                               "uniform sampler2D inputTexture;\n";
-
 // The parameters the library reads, declared the way the SDK declares every parameter.
 std::string FragmentSource(const std::string& text) {
-    std::string source = kStandardHeader;
+    std::string source = testing_support::kEffectHeader;
     for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia"})
         source += std::string("uniform float ") + name + ";\n";
     return source + text;
@@ -136,16 +126,7 @@ protected:
     void Texture(const char* name, int unit, int width, int height, const std::vector<float>& rgba,
                  GLint filter = GL_NEAREST) {
         ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT,
-                     rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        const GLuint texture = testing_support::FloatTexture(width, height, rgba, filter);
         bindings.push_back({name, unit, texture});
     }
 

@@ -1,5 +1,7 @@
 #include "support/DebrisFixture.h"
 
+#include "support/FloatTexture.h"
+
 #include "sdk/ffglex/FFGLFBO.h"
 
 #include <algorithm>
@@ -95,13 +97,7 @@ GLuint DebrisPassTest::UploadAllPiecesBins() {
     // 24 bits set in each of the four channels: pieces 0 .. 95.
     const int side = fx::debris::BinGrid::kBinGridSize;
     const std::vector<float> texels(static_cast<size_t>(side) * side * 4, 16777215.f);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, side, side, 0, GL_RGBA, GL_FLOAT, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLuint texture = testing_support::FloatTexture(side, side, texels, GL_NEAREST);
     textures.push_back(texture);
     return texture;
 }

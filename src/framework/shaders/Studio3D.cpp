@@ -87,6 +87,8 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
 
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
     fxRelief geometry = fxSampleRelief(uv);
+    // Read with the relief, so the two reads' waits overlap.
+    vec2 bv = 1.6 * bodyVel(uv);
     vec4 F = geometry.F;
     vec3 N = normalize(vec3(-(7.5 * geometry.gB + 2.2 * geometry.gL) * relief, 1.0));
 
@@ -95,7 +97,6 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
     vec3 hueC = cm > 1e-3 ? c / cm : vec3(1.0);
 
     // The warm key swings with the body's motion.
-    vec2 bv = 1.6 * bodyVel(uv);
     vec3 Lk = normalize(vec3(-0.45 - 0.5 * bv.x, 0.62 - 0.5 * bv.y, 0.62));
     vec3 Lr = normalize(vec3(0.75, 0.25, -0.35));
     vec3 Lf = normalize(vec3(0.5, -0.3, 0.8));

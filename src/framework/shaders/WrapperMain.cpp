@@ -6,14 +6,18 @@ const char kWrapperMain[] = R"GLSL(
 #if FX_GENERIC_INERTIA
 vec2 fxInertiaField(vec2 uv0) { return texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg; }
 
-// Golden-angle spiral low-pass of the spring so the picture moves as one piece.
+// Golden-angle spiral low-pass of the spring so the picture moves as one piece. Every tap is
+// read before the first is added, so the reads overlap where the compiler keeps program order.
 vec2 fxInertiaTaps(vec2 uv0) {
     vec2 Dm = 2.0 * inertiaD(uv0);
+    vec2 ring[8];
     for (int k = 1; k < 9; ++k) {
         float a = 2.39996 * float(k);
         float r = 0.04 * sqrt(float(k) / 8.0);
-        Dm += inertiaD(uv0 + vec2(cos(a) * r * resolution.y / resolution.x, sin(a) * r));
+        ring[k - 1] = inertiaD(uv0 + vec2(cos(a) * r * resolution.y / resolution.x, sin(a) * r));
     }
+    for (int k = 0; k < 8; ++k)
+        Dm += ring[k];
     return Dm / 10.0;
 }
 #endif
