@@ -115,7 +115,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
 bool InputStabilisation::CreateChanged() {
     if (changedTargets[0].fbo && changedTargets[1].fbo)
         return true;
-    if (pool::Acquire(changed, size.width, size.height, GL_R8) &&
+    if (pool::Acquire(changed, size.width, size.height, PoolSlot::StabilisationChanges) &&
         changedTargets[0].Create(history.member[0], changed.Get()) &&
         changedTargets[1].Create(history.member[1], changed.Get()))
         return true;
