@@ -1,7 +1,9 @@
-// The module on a driver that counts what it creates: inputs whose size alternates every frame
-// cost no allocation once each size has been seen; a second instance compiles nothing.
+// The module on a driver that fails one creation on demand and counts what it creates: every
+// frame that fails says why in one log line; inputs whose size alternates every frame cost no
+// allocation once each size has been seen; a second instance compiles nothing.
 #include "DriverFaults.h"
 
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include <string>
@@ -43,6 +45,69 @@ protected:
 };
 
 const float kHalfScale = 3, kFullScale = 1;
+
+struct FaultCase {
+    const char* name;
+    faults::Fault fault;
+    int (*count)(const faults::Created&);
+};
+
+// Each failed creation of a first frame, one after the other: a frame that fails writes one
+// line saying so, and the next frame, which tries again, draws.
+TEST_F(DriverFaults, EveryFailedFrameSaysWhyInOneLine) {
+    hostkit::HostTexture input;
+    ASSERT_TRUE(input.Create(testing_support::SolidImage(64, 36, 0.8f, 0.4f, 0.2f, 1.f)));
+    // It keeps the programs while the cases come and go; its sizes are none of theirs, so no
+    // case finds a pooled target of the keeper's.
+    void* keeper = Instantiate(96, 16, kHalfScale);
+    ASSERT_NE(keeper, nullptr);
+    hostkit::HostFramebuffer picture;
+    ASSERT_TRUE(picture.Create(96, 16, GL_RGBA8));
+    faults::Reset();
+    ASSERT_TRUE(Process(keeper, input, picture));
+    const faults::Created firstFrame = faults::Counts();
+
+    const FaultCase cases[] = {
+        {"allocation", faults::Fault::Allocation,
+         [](const faults::Created& c) { return c.textureAllocations; }},
+        {"completeness", faults::Fault::Completeness,
+         [](const faults::Created& c) { return c.completenessChecks; }},
+    };
+    testing_support::HostLogLines log(*module);
+    // Every case at a viewport height of its own: its line names another field size, so the
+    // log's hold on repeated lines does not apply.
+    int height = 20;
+    for (const FaultCase& c : cases) {
+        const int creations = c.count(firstFrame);
+        ASSERT_GT(creations, 0) << c.name;
+        int failedFrames = 0;
+        for (int n = 1; n <= creations; ++n, ++height) {
+            void* instance = Instantiate(64, height, kHalfScale);
+            ASSERT_NE(instance, nullptr);
+            hostkit::HostFramebuffer target;
+            ASSERT_TRUE(target.Create(64, height, GL_RGBA8));
+            log.Take();
+            faults::Reset(c.fault, n);
+            const bool drawn = Process(instance, input, target);
+            EXPECT_TRUE(faults::Struck()) << c.name << " " << n;
+            faults::Reset();
+            const std::vector<std::string> lines = log.Take();
+            if (!drawn) {
+                ++failedFrames;
+                EXPECT_EQ(lines.size(), 1u)
+                    << c.name << " " << n << " failed the frame with " << lines.size() << " lines";
+                for (const std::string& line : lines)
+                    EXPECT_NE(line.find("Frame failed"), std::string::npos) << line;
+            }
+            EXPECT_TRUE(Process(instance, input, target)) << c.name << " " << n << " again";
+            EXPECT_TRUE(host->Deinstantiate(instance));
+        }
+        // The analysis targets fail the frame; the others fall back and draw.
+        EXPECT_GT(failedFrames, 0) << c.name;
+        EXPECT_LT(failedFrames, creations) << c.name;
+    }
+    EXPECT_TRUE(host->Deinstantiate(keeper));
+}
 
 // A host handing one instance five input sizes in turn against one viewport, at full and at
 // half render scale: once every size has been seen, no frame creates a texture or a
