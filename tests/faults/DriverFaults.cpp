@@ -1,5 +1,7 @@
 #include "DriverFaults.h"
 
+#include "hostile/LiveGLObjects.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -31,22 +33,6 @@ bool strikes(Fault kind, int count) {
         return false;
     s_struck = true;
     return true;
-}
-
-long long texelBytes(GLint internalFormat) {
-    switch (internalFormat) {
-    case GL_R8:
-        return 1;
-    case GL_RG16F:
-    case GL_RGBA8:
-        return 4;
-    case GL_RGBA16F:
-        return 8;
-    case GL_RGBA32F:
-        return 16;
-    default:
-        return 4;
-    }
 }
 
 GLenum GLAPIENTRY checkFramebufferStatus(GLenum target) {
@@ -123,7 +109,7 @@ glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GL
     static const auto real = faults::next<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint,
                                                    GLenum, GLenum, const void*)>("glTexImage2D");
     faults::s_created.textureBytes +=
-        static_cast<long long>(width) * height * faults::texelBytes(internalFormat);
+        static_cast<long long>(width) * height * hostile::BytesPerTexel(internalFormat);
     if (faults::strikes(faults::Fault::Allocation, ++faults::s_created.textureAllocations))
         return;
     real(target, level, internalFormat, width, height, border, format, type, pixels);

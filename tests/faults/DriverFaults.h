@@ -10,7 +10,7 @@ namespace faults {
 // What was asked of the GL since the last Reset.
 struct Created {
     int textureAllocations = 0; // glTexImage2D calls
-    long long textureBytes = 0; // at 4 bytes a texel or, for float types, 4 a channel
+    long long textureBytes = 0; // of the module's formats (hostile::BytesPerTexel)
     int textures = 0;           // names from glGenTextures
     int framebuffers = 0;       // names from glGenFramebuffers
     int completenessChecks = 0; // glCheckFramebufferStatus calls
