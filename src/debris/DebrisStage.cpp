@@ -38,7 +38,7 @@ bool DebrisStage::Create() {
 bool DebrisStage::Setup(int width, int height) {
     if (width <= 0 || height <= 0 || !ProgramsReady())
         return false;
-    if (!pool::Acquire(capture, width, height))
+    if (!pool::Acquire(capture, width, height, PoolSlot::DebrisCapture))
         return false;
     const Size size{width, height};
     if (size == storedSize && TargetsExist())

@@ -5,9 +5,11 @@
 #include "framework/shaders/PassShaders.h"
 #include "gpu/FrameSizes.h"
 #include "gpu/TextureUnits.h"
+#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 FXBase::FXBase() {
     SetShaderTable(&fx::kEffectProgramTable);
@@ -77,9 +79,12 @@ FFResult FXBase::Init() {
     const fx::Size internal =
         fx::InternalRenderSize(width, height, RenderScaleFor(params, width, height));
 
+    if (!inputSampler.Create()) {
+        ffglex::FFGLLog("Instantiation failed: no sampler object for the input");
+        return FF_FAIL;
+    }
     const bool built =
-        inputSampler.Create() && maskField.Create() &&
-        (!motionControls || motionHistory.Create()) &&
+        maskField.Create() && (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
@@ -111,10 +116,19 @@ bool FXBase::EnsureAnalysisTargets(int fieldHeight) {
         return true;
     ReleaseAnalysisTargets();
     const int width = fx::kFieldWidth;
-    if (!(maskField.CreateTargets(width, fieldHeight) &&
-          (!motionControls || motionHistory.CreateTargets(width, fieldHeight)) &&
-          bodyPhysics.CreateTargets(width, fieldHeight))) {
+    const char* failed = nullptr;
+    if (!maskField.CreateTargets(width, fieldHeight))
+        failed = "mask field";
+    else if (motionControls && !motionHistory.CreateTargets(width, fieldHeight))
+        failed = "motion history";
+    else if (!bodyPhysics.CreateTargets(width, fieldHeight))
+        failed = "body physics";
+    if (failed) {
         ReleaseAnalysisTargets();
+        ffglex::FFGLLog(("Frame failed: the " + std::string(failed) + " targets (" +
+                         std::to_string(width) + " x " + std::to_string(fieldHeight) +
+                         ") could not be created; the next frame tries again")
+                            .c_str());
         return false;
     }
     frameStep.Reset();

@@ -108,8 +108,6 @@ private:
 
     // The host's input is read through it on every unit it is bound to.
     ffglex::FFGLSampler inputSampler;
-    // The last frame's input had no image at its base level (said once, in the log).
-    bool inputUnreadable = false;
 
     int analysisFieldHeight = 0; // 0 = no analysis target set
     ffglqs::FrameStep frameStep;

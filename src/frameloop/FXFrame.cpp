@@ -13,19 +13,17 @@
 
 FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (!hostFrame || hostFrame->numInputTextures < 1 || !hostFrame->inputTextures ||
-        !hostFrame->inputTextures[0])
+        !hostFrame->inputTextures[0]) {
+        ffglex::FFGLLog("Frame failed: the host gave no input texture");
         return FF_FAIL;
+    }
     const FFGLTextureStruct& hostTexture = *hostFrame->inputTextures[0];
     // The module reads the input through a sampler of its own, which overrides every sampling
     // setting of the host's; only a base level without an image is beyond it.
     if (!ffglex::HasBaseLevelImage(hostTexture.Handle)) {
-        if (!inputUnreadable)
-            ffglex::FFGLLog("Input texture has no image at its base level: frames fail until it "
-                            "has one");
-        inputUnreadable = true;
+        ffglex::FFGLLog("Frame failed: the input texture has no image at its base level");
         return FF_FAIL;
     }
-    inputUnreadable = false;
     // The host's picture; its whole GL state is given back when the frame call returns.
     const fx::FrameGLState glState;
 

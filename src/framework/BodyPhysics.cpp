@@ -32,11 +32,11 @@ void BodyPhysics::Release() {
 
 bool BodyPhysics::CreateTargets(int width, int height) {
     if (!(physics.Create(width, height, GL_RGBA16F) && spring.Create(width, height, GL_RGBA16F) &&
-          pool::Acquire(displacement, width, height, GL_RG16F) &&
+          pool::Acquire(displacement, width, height, PoolSlot::Displacement) &&
           step[0].Create(spring.member[0], physics.member[0], displacement.Target()) &&
           step[1].Create(spring.member[1], physics.member[1], displacement.Target()) &&
-          pool::Acquire(derivatives, width, height, GL_RGBA32F, 0) &&
-          pool::Acquire(neighbours, width, height, GL_RGBA32F, 1) &&
+          pool::Acquire(derivatives, width, height, PoolSlot::Derivatives) &&
+          pool::Acquire(neighbours, width, height, PoolSlot::Neighbours) &&
           derivativesStep.Create(derivatives.Get(), neighbours.Get()) &&
           (!withInertiaLowPass || inertiaTarget.Create(width, height, GL_RG16F))))
         return false;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace fx {
 
@@ -35,14 +37,27 @@ bool InputStabilisation::Create() {
                FixedPass(std::string(kInputTexelsDefine) + kInputStabiliseFS), kStabiliseTable));
 }
 
-void InputStabilisation::Release() {
-    stabiliseProgram.FreeGLResources();
-    stabiliseTexelsProgram.FreeGLResources();
-    trailProgram.FreeGLResources();
+void StabilisationTargets::ReleaseChanged() {
+    changedTargets[0].Release();
+    changedTargets[1].Release();
+    pool::Release(changed);
+}
+
+void StabilisationTargets::Release() {
     history.Release();
     ReleaseChanged();
     trail.Release();
     size = {};
+}
+
+void InputStabilisation::Release() {
+    stabiliseProgram.FreeGLResources();
+    stabiliseTexelsProgram.FreeGLResources();
+    trailProgram.FreeGLResources();
+    targets.Release();
+    for (StabilisationTargets& old : kept)
+        old.Release();
+    kept.clear();
     active = false;
     revealActive = false;
 }
@@ -51,6 +66,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
                                    const Size& picture, bool texelsInPlace, float renderScale,
                                    const Size& internal,
                                    const InputStabilisationSettings& settings) {
+    AgeKept();
     const bool smoothEdges = settings.edgeSmooth > 0.001f;
     if (!(settings.person && smoothEdges) && !settings.revealRequested) {
         active = false;
@@ -67,24 +83,21 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     revealActive = settings.revealRequested;
 
     Size wanted = StabilisationSize(picture.width, picture.height, renderScale, internal);
-    if (wanted != size || !history.member[0].Exists()) {
-        history.Release();
-        bool created = history.member[0].Create(wanted.width, wanted.height, GL_RGBA8) &&
-                       history.member[1].Create(wanted.width, wanted.height, GL_RGBA8);
-        ReleaseChanged();
-        trail.Release();
-        size = wanted;
+    if (wanted != targets.size || !targets.history.member[0].Exists()) {
+        const bool created = ChangeSize(wanted);
         historyWarm.Restart();
         trailWarm.Restart();
-        if (!created) {
-            history.member[0].Release();
+        if (!created)
             return hostInput;
-        }
         // The reveal trail compares with the member not yet written, and the stabiliser takes
         // colour from it where the picture is transparent: neither may see what the GL left in
-        // new memory.
-        history.Clear();
+        // new memory, nor what kept targets held from an earlier use. A kept trail starts as
+        // empty as a new one.
+        targets.history.Clear();
+        if (targets.trail.member[0].Exists())
+            targets.trail.Clear();
     }
+    PingPong& history = targets.history;
 
     // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
     // value from the host counts as 0 rather than making the power undefined.
@@ -92,9 +105,9 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
     const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
-    const bool inputTexels = texelsInPlace && picture == size;
+    const bool inputTexels = texelsInPlace && picture == targets.size;
     DrawPass(frame.quad,
-             withChanges ? PassTarget(changedTargets[1 - history.current]) : history.Next(),
+             withChanges ? PassTarget(targets.changedTargets[1 - history.current]) : history.Next(),
              inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
              {{"inputTexture", hostInput.texture, hostInput.sampler},
               {"prevTex", history.Current().texture}},
@@ -112,28 +125,65 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     return {history.Current().texture, 1.f, 1.f};
 }
 
-bool InputStabilisation::CreateChanged() {
-    if (changedTargets[0].fbo && changedTargets[1].fbo)
-        return true;
-    if (pool::Acquire(changed, size.width, size.height, GL_R8) &&
-        changedTargets[0].Create(history.member[0], changed.Get()) &&
-        changedTargets[1].Create(history.member[1], changed.Get()))
-        return true;
-    ReleaseChanged();
-    return false;
+bool InputStabilisation::ChangeSize(const Size& wanted) {
+    // Pair indices are kept through a re-creation.
+    const int index = targets.history.current;
+    StabilisationTargets left = std::move(targets);
+    targets = StabilisationTargets{};
+    const auto found = std::find_if(
+        kept.begin(), kept.end(), [&](const StabilisationTargets& t) { return t.size == wanted; });
+    if (found != kept.end()) {
+        targets = std::move(*found);
+        kept.erase(found);
+    }
+    if (left.history.member[0].Exists()) {
+        left.unusedFrames = 0;
+        kept.push_back(std::move(left));
+        if (kept.size() > static_cast<std::size_t>(kKeptSizes)) {
+            kept.front().Release();
+            kept.erase(kept.begin());
+        }
+    } else {
+        left.Release();
+    }
+    if (!targets.history.member[0].Exists() &&
+        !(targets.history.member[0].Create(wanted.width, wanted.height, GL_RGBA8) &&
+          targets.history.member[1].Create(wanted.width, wanted.height, GL_RGBA8)))
+        targets.history.member[0].Release();
+    targets.size = wanted;
+    targets.history.current = index;
+    return targets.history.member[0].Exists();
 }
 
-void InputStabilisation::ReleaseChanged() {
-    changedTargets[0].Release();
-    changedTargets[1].Release();
-    pool::Release(changed);
+void InputStabilisation::AgeKept() {
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (++it->unusedFrames <= kKeptFrames) {
+            ++it;
+            continue;
+        }
+        it->Release();
+        it = kept.erase(it);
+    }
+}
+
+bool InputStabilisation::CreateChanged() {
+    StabilisationTargets& t = targets;
+    if (t.changedTargets[0].fbo && t.changedTargets[1].fbo)
+        return true;
+    if (pool::Acquire(t.changed, t.size.width, t.size.height, PoolSlot::StabilisationChanges) &&
+        t.changedTargets[0].Create(t.history.member[0], t.changed.Get()) &&
+        t.changedTargets[1].Create(t.history.member[1], t.changed.Get()))
+        return true;
+    t.ReleaseChanged();
+    return false;
 }
 
 void InputStabilisation::RunRevealTrail(const FrameValues& frame,
                                         const InputStabilisationSettings& settings) {
+    PingPong& trail = targets.trail;
     if (!trail.member[0].Exists()) {
         trailWarm.Restart();
-        if (!trail.Create(size.width, size.height, GL_RGBA8)) {
+        if (!trail.Create(targets.size.width, targets.size.height, GL_RGBA8)) {
             trail.Release();
             return;
         }
@@ -144,7 +194,7 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
-             {{"changedTex", changed.Get().texture}, {"histTex", trail.Current().texture}},
+             {{"changedTex", targets.changed.Get().texture}, {"histTex", trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("decay", decay);
                  p.Set("warm", warm ? 1.f : 0.f);

@@ -7,6 +7,8 @@
 #include "gpu/SharedTargetPool.h"
 #include "gpu/WarmUp.h"
 
+#include <vector>
+
 namespace fx {
 
 struct InputStabilisationSettings {
@@ -17,8 +19,32 @@ struct InputStabilisationSettings {
     float motionDecay = 0.92f;
 };
 
+// Everything one stabilisation size needs.
+struct StabilisationTargets {
+    Size size;
+    PingPong history;
+    // Which pixels the last stabilisation changed, for the trail; drawn with history member i
+    // through changedTargets[i]. The trail reads it in the same frame only: pooled.
+    PoolHandle changed;
+    DualTarget changedTargets[2];
+    PingPong trail;
+    int unusedFrames = 0; // while kept for a size not in use
+
+    void ReleaseChanged();
+    void Release();
+};
+
 class InputStabilisation {
 public:
+    // A host may hand one instance inputs of alternating sizes (a preview and an output of one
+    // clip): the targets of the sizes last left are kept, so that going back to one allocates
+    // nothing. At most kKeptSizes are kept beside the size in use, each for at most kKeptFrames
+    // frames without use: the memory beyond one size's targets is bounded by kKeptSizes times
+    // 17 bytes per pixel (four RGBA8 targets and an R8 one) of the sizes kept, and is given
+    // back kKeptFrames frames after the sizes settle.
+    static constexpr int kKeptSizes = 4;
+    static constexpr int kKeptFrames = 16;
+
     InputStabilisation();
 
     // The stabiliser and trail programs, at GL initialisation. Without the trail program (not
@@ -36,26 +62,25 @@ public:
                    const InputStabilisationSettings& settings);
 
     // The reveal trail's current member; absent until the trail has been created.
-    const ffglex::FFGLFBO& RevealField() const { return trail.Current(); }
+    const ffglex::FFGLFBO& RevealField() const { return targets.trail.Current(); }
 
 private:
+    // Makes `targets` those of the size: kept ones, else new ones; false when the history pair
+    // cannot be created. The targets left go to the kept ones.
+    bool ChangeSize(const Size& wanted);
+    // One more frame for the kept targets; those unused for too long are released.
+    void AgeKept();
     // The changed-pixel target at the stabilisation size, with a framebuffer per history member;
     // false (and nothing kept) when it cannot be made.
     bool CreateChanged();
-    void ReleaseChanged();
     void RunRevealTrail(const FrameValues& frame, const InputStabilisationSettings& settings);
 
     ffglex::FFGLShader stabiliseProgram;
     // The stabiliser for a picture of the stabilisation size: it fetches texels.
     ffglex::FFGLShader stabiliseTexelsProgram;
     ffglex::FFGLShader trailProgram;
-    Size size;
-    PingPong history;
-    // Which pixels the last stabilisation changed, for the trail; drawn with history member i
-    // through changedTargets[i]. The trail reads it in the same frame only: pooled.
-    PoolHandle changed;
-    DualTarget changedTargets[2];
-    PingPong trail;
+    StabilisationTargets targets;
+    std::vector<StabilisationTargets> kept; // the sizes last left, the oldest first
     WarmUp historyWarm;
     WarmUp trailWarm;
     bool active = false;

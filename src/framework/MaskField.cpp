@@ -27,8 +27,8 @@ void MaskField::Release() {
 }
 
 bool MaskField::CreateTargets(int width, int height) {
-    if (!(pool::Acquire(mask, width, height, GL_RGBA16F, 0) &&
-          pool::Acquire(blur, width, height, GL_RGBA16F, 1) &&
+    if (!(pool::Acquire(mask, width, height, PoolSlot::Mask) &&
+          pool::Acquire(blur, width, height, PoolSlot::Blur) &&
           history.Create(width, height, GL_RGBA16F)))
         return false;
     warm.Restart();

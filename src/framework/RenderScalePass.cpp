@@ -30,7 +30,8 @@ const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& interna
     size = {};
     if (scale >= 0.999f)
         return nullptr;
-    if (!copyProgram.IsReady() || !pool::Acquire(target, internal.width, internal.height))
+    if (!copyProgram.IsReady() ||
+        !pool::Acquire(target, internal.width, internal.height, PoolSlot::RenderScale))
         return nullptr;
     size = internal;
     return target.Target();

@@ -25,21 +25,40 @@ std::vector<std::unique_ptr<PoolEntry>>& entries() {
 }
 
 bool matches(const PoolEntry& e, ffglex::GLContextId context, int width, int height,
-             GLenum internalFormat, int slot) {
-    return e.context == context && e.width == width && e.height == height &&
-           e.internalFormat == internalFormat && e.slot == slot && e.target.Exists();
+             PoolSlot slot) {
+    return e.context == context && e.width == width && e.height == height && e.slot == slot &&
+           e.target.Exists();
 }
 } // namespace
 
-bool Acquire(PoolHandle& handle, int width, int height, GLenum internalFormat, int slot) {
+GLenum SlotFormat(PoolSlot slot) {
+    switch (slot) {
+    case PoolSlot::Mask:
+    case PoolSlot::Blur:
+        return GL_RGBA16F;
+    case PoolSlot::Displacement:
+        return GL_RG16F;
+    case PoolSlot::Derivatives:
+    case PoolSlot::Neighbours:
+        return GL_RGBA32F;
+    case PoolSlot::StabilisationChanges:
+        return GL_R8;
+    case PoolSlot::RenderScale:
+    case PoolSlot::DebrisCapture:
+        return GL_RGBA8;
+    }
+    return GL_RGBA8;
+}
+
+bool Acquire(PoolHandle& handle, int width, int height, PoolSlot slot) {
     const ffglex::GLContextId context = ffglex::CurrentGLContextId();
-    if (handle.entry && matches(*handle.entry, context, width, height, internalFormat, slot))
+    if (handle.entry && matches(*handle.entry, context, width, height, slot))
         return true;
     Release(handle);
     {
         std::lock_guard<std::mutex> guard(poolLock());
         for (auto& entry : entries()) {
-            if (matches(*entry, context, width, height, internalFormat, slot)) {
+            if (matches(*entry, context, width, height, slot)) {
                 ++entry->referenceCount;
                 handle.entry = entry.get();
                 return true;
@@ -50,10 +69,9 @@ bool Acquire(PoolHandle& handle, int width, int height, GLenum internalFormat, i
     created->context = context;
     created->width = width;
     created->height = height;
-    created->internalFormat = internalFormat;
     created->slot = slot;
     created->referenceCount = 1;
-    if (!created->target.Create(width, height, internalFormat))
+    if (!created->target.Create(width, height, SlotFormat(slot)))
         return false;
     handle.entry = created.get();
     std::lock_guard<std::mutex> guard(poolLock());

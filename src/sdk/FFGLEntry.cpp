@@ -234,27 +234,36 @@ FFResult deinitialise() {
     return FF_SUCCESS;
 }
 
+// One line saying why the call fails, and the failure.
+FFMixed refused(const std::string& why) {
+    ffglex::FFGLLog(("plugMain: " + why).c_str());
+    return result(FF_FAIL);
+}
+
 FFMixed instantiateGL(const FFGLViewportStruct* viewport) {
     // Without the host's context nothing GL can be made, nor the loader tried.
-    if (!viewport || !platform::currentGLContext())
-        return result(FF_FAIL);
+    if (!viewport)
+        return refused("instantiation refused: no viewport");
+    if (!platform::currentGLContext())
+        return refused("instantiation refused: no GL context is current");
     const ffglex::GLContextId context = ffglex::CurrentGLContextId();
     std::unique_ptr<CFFGLPlugin> instance;
     {
         std::lock_guard<std::mutex> guard(s_prototypeLock);
         if (!ensurePrototype())
-            return result(FF_FAIL);
+            return refused("instantiation failed: no prototype instance");
         CFFGLPlugin* created = nullptr;
         if (CFFGLPluginInfo::Current()->CreateInstance(&created) != FF_SUCCESS || !created) {
             delete created;
-            return result(FF_FAIL);
+            return refused("instantiation failed: the factory made no instance");
         }
         instance.reset(created);
         for (uint32_t i = 0; i < s_prototype->GetNumParams(); ++i) {
             float defaultValue = 0.f;
             s_prototype->GetParamDefault(i, &defaultValue);
             if (instance->SetFloatParameter(i, defaultValue) != FF_SUCCESS)
-                return result(FF_FAIL);
+                return refused("instantiation failed: parameter " + std::to_string(i) +
+                               " refused its default");
         }
     }
     if (!ffgl::LoadGLEntryPointsOnce())
@@ -374,7 +383,14 @@ FFMixed metadataCall(uint32_t code, FFMixed input) {
 // Codes that act on the instance the host passes.
 FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     LiveInstance live{};
-    if (!findLive(instanceID, &live) || wrongContext(code, live))
+    if (!findLive(instanceID, &live)) {
+        // A frame or a resize for an instance the module does not know says so; other calls
+        // fail quietly, as hosts probe them.
+        if (code == FF_PROCESS_OPENGL || code == FF_RESIZE)
+            return refused("call " + std::to_string(code) + " refused: no such instance");
+        return result(FF_FAIL);
+    }
+    if (wrongContext(code, live))
         return result(FF_FAIL);
     CFFGLPlugin* instance = live.plugin.get();
     switch (code) {
@@ -422,7 +438,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     case FF_PROCESS_OPENGL: {
         auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
         if (!frame)
-            return result(FF_FAIL);
+            return refused("frame refused: no frame record");
         return result(instance->ProcessOpenGL(frame));
     }
     case FF_DEINSTANTIATE_GL: {
@@ -458,7 +474,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, void* instanceID) {
     case FF_RESIZE: {
         auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
         if (!viewport)
-            return result(FF_FAIL);
+            return refused("resize refused: no viewport");
         instance->Resize(*viewport);
         return result(FF_SUCCESS);
     }

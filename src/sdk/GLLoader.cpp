@@ -28,12 +28,18 @@ bool coreEntryPointsPresent() {
 
 bool LoadGLEntryPointsOnce() {
     std::lock_guard<std::mutex> guard(s_loaderLock);
-    if (s_loaderState != LoaderState::NotTried)
-        return s_loaderState == LoaderState::Loaded;
+    if (s_loaderState == LoaderState::Loaded)
+        return true;
+    if (s_loaderState == LoaderState::Failed) {
+        ffglex::FFGLLog("GLEW initialisation failed earlier: no GL instance in this process");
+        return false;
+    }
     // Without a context the loader cannot succeed; that says nothing about the host's
     // context, so it is not remembered.
-    if (!platform::currentGLContext())
+    if (!platform::currentGLContext()) {
+        ffglex::FFGLLog("GLEW initialisation needs a current GL context");
         return false;
+    }
     glewExperimental = GL_TRUE;
     GLenum result = glewInit();
     // Under EGL, GLEW's GLX-flavoured initialisation reports the missing GLX display after

@@ -1,9 +1,13 @@
 // A careless or hostile host: null instances and records, bad indices, unsupported codes,
 // values that are not numbers. Every answer is a clean failure or a defined value.
+#include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using testing_support::ModuleTest;
 
@@ -125,6 +129,43 @@ TEST_F(HostRobustness, ProcessWithoutInputTextureFailsAndLeavesTheFramebuffer) {
     for (size_t i = 0; i < px.size(); i += 4) {
         ASSERT_NEAR(px[i], 0.25f, 1e-2);
         ASSERT_NEAR(px[i + 2], 0.75f, 1e-2);
+    }
+}
+
+// A frame, instantiation or resize the module refuses says why, in one line of its own. The log
+// holds back a line repeated within ten seconds, so this test sees its lines only in a process
+// of its own, as ctest runs every test.
+TEST_F(HostRobustness, EveryRefusedFrameInstantiationAndResizeSaysWhy) {
+    hostkit::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(8, 8));
+    const void* none = nullptr;
+    int made = 0;
+    const struct {
+        const char* call;
+        const char* says;
+        std::function<bool()> run;
+    } cases[] = {
+        {"frame without input", "no input texture",
+         [&] { return host->Process(instance, nullptr, target); }},
+        {"frame without a record", "no frame record",
+         [&] { return host->Call(FF_PROCESS_OPENGL, none, instance, "frame").UIntValue == 0; }},
+        {"frame of no instance", "no such instance",
+         [&] { return host->Call(FF_PROCESS_OPENGL, none, &made, "frame").UIntValue == 0; }},
+        {"resize without a viewport", "no viewport",
+         [&] { return host->Call(FF_RESIZE, none, instance, "resize").UIntValue == 0; }},
+        {"resize of no instance", "no such instance",
+         [&] { return host->Call(FF_RESIZE, none, &made, "resize").UIntValue == 0; }},
+        {"instantiation without a viewport", "no viewport",
+         [&] {
+             return host->Call(FF_INSTANTIATE_GL, none, nullptr, "instantiate").UIntValue == 0;
+         }},
+    };
+    testing_support::HostLogLines log(*module);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.run()) << c.call;
+        const std::vector<std::string> lines = log.Take();
+        ASSERT_EQ(lines.size(), 1u) << c.call;
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << c.call << ": " << lines[0];
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace testing_support;
 
@@ -100,6 +102,43 @@ TEST_F(InputStabilisation, EdgeSmoothingOffRunsOnlyForTheRevealAndThenUnsmoothed
         Frame(low);
     // Stabilisation now runs for the trail, with amin = 1: the input passes unchanged.
     EXPECT_NEAR(AlphaOf(Frame(high)), highA, 1e-4);
+}
+
+// A host alternating input sizes gets the targets of a size it returns to as they were when
+// new: the stabilised frame and the reveal trail after the return equal a new instance's.
+TEST_F(InputStabilisation, ASizeReturnedToStartsAsNewTargetsDo) {
+    hostkit::HostTexture bright, dark, smaller, steady;
+    ASSERT_TRUE(bright.Create(SolidImage(32, 16, 1.f, 1.f, 1.f, 1.f)));
+    ASSERT_TRUE(dark.Create(SolidImage(32, 16, 0.f, 0.f, 0.2f, 0.6f)));
+    ASSERT_TRUE(smaller.Create(SolidImage(24, 12, 0.5f, 0.5f, 0.5f, 1.f)));
+    ASSERT_TRUE(steady.Create(SolidImage(32, 16, 0.3f, 0.6f, 0.1f, 0.01f)));
+    void* const fixtureInstance = instance;
+    for (int probe : {kProbeInput, kProbeRevealField}) {
+        void* returning = host->Instantiate(width, height);
+        void* fresh = host->Instantiate(width, height);
+        ASSERT_TRUE(returning && fresh);
+        for (void* each : {returning, fresh})
+            for (auto [name, value] : {std::pair<const char*, float>{"Scope", 1.f},
+                                       {"Motion_Mode", 1.f},
+                                       {"Probe", static_cast<float>(probe)}})
+                ASSERT_TRUE(host->SetParameter(each, ParamIndex(name), value));
+        // A flickering picture fills the history and the trail, then another size comes.
+        instance = returning;
+        for (int i = 0; i < 4; ++i)
+            Frame(i % 2 ? dark : bright);
+        Frame(smaller);
+        const std::vector<Pixels> returned = {Frame(steady), Frame(steady)};
+        // The same frames on an instance that never saw another input.
+        instance = fresh;
+        const std::vector<Pixels> asNew = {Frame(steady), Frame(steady)};
+        instance = fixtureInstance;
+        for (size_t f = 0; f < returned.size(); ++f)
+            for (size_t i = 0; i < returned[f].data.size(); ++i)
+                ASSERT_NEAR(returned[f].data[i], asNew[f].data[i], 1e-5)
+                    << "probe " << probe << ", frame " << f << ", value " << i;
+        EXPECT_TRUE(host->Deinstantiate(returning));
+        EXPECT_TRUE(host->Deinstantiate(fresh));
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 using namespace testing_support;
 
@@ -92,6 +94,8 @@ TEST_F(RenderScale, InstancesSharingAPooledTargetKeepTheirOwnPictures) {
     EXPECT_NEAR(Frame(input).At(0.5f, 0.5f, 0), 0.5f, 2.f / 255);
 }
 
+const fx::PoolSlot kSlot = fx::PoolSlot::RenderScale;
+
 class SharedTargetPool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,16 +111,16 @@ protected:
 
 TEST_F(SharedTargetPool, SharesBySizeAndContextAndFreesWithTheLastHolder) {
     fx::PoolHandle a, b, c, onOther;
-    ASSERT_TRUE(fx::pool::Acquire(a, 32, 18));
-    ASSERT_TRUE(fx::pool::Acquire(b, 32, 18));
+    ASSERT_TRUE(fx::pool::Acquire(a, 32, 18, kSlot));
+    ASSERT_TRUE(fx::pool::Acquire(b, 32, 18, kSlot));
     EXPECT_EQ(a.entry, b.entry);
     EXPECT_EQ(a.entry->referenceCount, 2);
     EXPECT_EQ(fx::pool::EntryCount(), 1u);
-    ASSERT_TRUE(fx::pool::Acquire(a, 32, 18)); // same size again: nothing changes
+    ASSERT_TRUE(fx::pool::Acquire(a, 32, 18, kSlot)); // same size again: nothing changes
     EXPECT_EQ(b.entry->referenceCount, 2);
 
     ASSERT_TRUE(second->MakeCurrent());
-    ASSERT_TRUE(fx::pool::Acquire(onOther, 32, 18));
+    ASSERT_TRUE(fx::pool::Acquire(onOther, 32, 18, kSlot));
     EXPECT_NE(onOther.entry, a.entry);
     EXPECT_EQ(fx::pool::EntryCount(), 2u);
     fx::pool::Release(onOther);
@@ -124,14 +128,14 @@ TEST_F(SharedTargetPool, SharesBySizeAndContextAndFreesWithTheLastHolder) {
     ASSERT_TRUE(first->MakeCurrent());
 
     // A new size: a takes a new entry; the old one lives on with b.
-    ASSERT_TRUE(fx::pool::Acquire(a, 16, 16));
+    ASSERT_TRUE(fx::pool::Acquire(a, 16, 16, kSlot));
     EXPECT_EQ(b.entry->referenceCount, 1);
     EXPECT_EQ(fx::pool::EntryCount(), 2u);
     // c reuses the existing 16 x 16 entry.
-    ASSERT_TRUE(fx::pool::Acquire(c, 16, 16));
+    ASSERT_TRUE(fx::pool::Acquire(c, 16, 16, kSlot));
     EXPECT_EQ(c.entry, a.entry);
     // b moves to 16 x 16 too: the 32 x 18 entry goes with its last holder.
-    ASSERT_TRUE(fx::pool::Acquire(b, 16, 16));
+    ASSERT_TRUE(fx::pool::Acquire(b, 16, 16, kSlot));
     EXPECT_EQ(fx::pool::EntryCount(), 1u);
     EXPECT_EQ(a.entry->referenceCount, 3);
 
@@ -139,7 +143,7 @@ TEST_F(SharedTargetPool, SharesBySizeAndContextAndFreesWithTheLastHolder) {
     {
         a.entry->target.Release();
         fx::PoolHandle d;
-        ASSERT_TRUE(fx::pool::Acquire(d, 16, 16));
+        ASSERT_TRUE(fx::pool::Acquire(d, 16, 16, kSlot));
         EXPECT_NE(d.entry, a.entry);
         EXPECT_EQ(fx::pool::EntryCount(), 2u);
         fx::pool::Release(a);
@@ -151,35 +155,48 @@ TEST_F(SharedTargetPool, SharesBySizeAndContextAndFreesWithTheLastHolder) {
     EXPECT_EQ(fx::pool::EntryCount(), 0u);
 }
 
-// Targets one frame needs at the same time never come out as one: another format or another
-// slot is another entry.
-TEST_F(SharedTargetPool, KeysByFormatAndSlotToo) {
-    fx::PoolHandle rgba8, half, halfSlot1, halfAgain;
-    ASSERT_TRUE(fx::pool::Acquire(rgba8, 32, 18));
-    ASSERT_TRUE(fx::pool::Acquire(half, 32, 18, GL_RGBA16F));
-    ASSERT_TRUE(fx::pool::Acquire(halfSlot1, 32, 18, GL_RGBA16F, 1));
-    ASSERT_TRUE(fx::pool::Acquire(halfAgain, 32, 18, GL_RGBA16F));
-    EXPECT_NE(rgba8.entry, half.entry);
-    EXPECT_NE(half.entry, halfSlot1.entry);
-    EXPECT_NE(half.Get().texture, halfSlot1.Get().texture);
-    EXPECT_EQ(halfAgain.entry, half.entry);
-    EXPECT_EQ(fx::pool::EntryCount(), 3u);
+// Targets one frame may hold at the same time never come out as one: each user has a slot of
+// its own, with the slot's format; the render-scale and debris capture targets, both RGBA8 at
+// the internal size, included.
+TEST_F(SharedTargetPool, KeysBySlot) {
+    fx::PoolHandle scale, capture, mask, blur, maskAgain;
+    ASSERT_TRUE(fx::pool::Acquire(scale, 32, 18, fx::PoolSlot::RenderScale));
+    ASSERT_TRUE(fx::pool::Acquire(capture, 32, 18, fx::PoolSlot::DebrisCapture));
+    ASSERT_TRUE(fx::pool::Acquire(mask, 32, 18, fx::PoolSlot::Mask));
+    ASSERT_TRUE(fx::pool::Acquire(blur, 32, 18, fx::PoolSlot::Blur));
+    ASSERT_TRUE(fx::pool::Acquire(maskAgain, 32, 18, fx::PoolSlot::Mask));
+    EXPECT_NE(scale.entry, capture.entry);
+    EXPECT_NE(scale.Get().texture, capture.Get().texture);
+    EXPECT_NE(mask.entry, blur.entry);
+    EXPECT_EQ(maskAgain.entry, mask.entry);
+    EXPECT_EQ(fx::pool::EntryCount(), 4u);
 
-    GLint format = 0;
-    glBindTexture(GL_TEXTURE_2D, halfSlot1.Get().texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_EQ(format, GL_RGBA16F);
+    for (auto [handle, format] :
+         {std::pair<fx::PoolHandle*, GLint>{&capture, GL_RGBA8}, {&blur, GL_RGBA16F}}) {
+        GLint got = 0;
+        glBindTexture(GL_TEXTURE_2D, handle->Get().texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &got);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(got, format);
+    }
 
-    for (fx::PoolHandle* handle : {&rgba8, &half, &halfSlot1, &halfAgain})
+    // A handle moves; it is never copied, so the hold is counted once.
+    fx::PoolHandle moved(std::move(maskAgain));
+    EXPECT_EQ(maskAgain.entry, nullptr);
+    EXPECT_EQ(moved.entry, mask.entry);
+    EXPECT_EQ(mask.entry->referenceCount, 2);
+    static_assert(!std::is_copy_constructible_v<fx::PoolHandle>);
+    static_assert(!std::is_copy_assignable_v<fx::PoolHandle>);
+
+    for (fx::PoolHandle* handle : {&scale, &capture, &mask, &blur, &moved})
         fx::pool::Release(*handle);
     EXPECT_EQ(fx::pool::EntryCount(), 0u);
-    EXPECT_EQ(rgba8.Get().texture, 0u);
+    EXPECT_EQ(capture.Get().texture, 0u);
 }
 
 TEST_F(SharedTargetPool, ImpossibleSizeFailsAndLeavesTheHandleEmpty) {
     fx::PoolHandle handle;
-    EXPECT_FALSE(fx::pool::Acquire(handle, 1 << 20, 16));
+    EXPECT_FALSE(fx::pool::Acquire(handle, 1 << 20, 16, kSlot));
     EXPECT_EQ(handle.entry, nullptr);
     EXPECT_EQ(fx::pool::EntryCount(), 0u);
 }

@@ -28,9 +28,19 @@ template <typename Gen, typename Delete, typename Is> int countNames(Gen gen, De
     return live;
 }
 
-// Bytes per texel of the formats the module's targets and the test hosts' textures use; 0 for
-// any other.
-long long bytesPerTexel(GLint internalFormat) {
+int countProgramNames(bool shaders) {
+    GLuint probe = glCreateProgram();
+    glDeleteProgram(probe);
+    GLuint limit = std::max(kNameFloor, 2 * probe);
+    int live = 0;
+    for (GLuint name = 1; name < limit; ++name)
+        if (shaders ? glIsShader(name) : glIsProgram(name))
+            ++live;
+    return live;
+}
+} // namespace
+
+long long BytesPerTexel(GLint internalFormat) {
     switch (internalFormat) {
     case GL_R8:
         return 1;
@@ -45,18 +55,6 @@ long long bytesPerTexel(GLint internalFormat) {
         return 0;
     }
 }
-
-int countProgramNames(bool shaders) {
-    GLuint probe = glCreateProgram();
-    glDeleteProgram(probe);
-    GLuint limit = std::max(kNameFloor, 2 * probe);
-    int live = 0;
-    for (GLuint name = 1; name < limit; ++name)
-        if (shaders ? glIsShader(name) : glIsProgram(name))
-            ++live;
-    return live;
-}
-} // namespace
 
 bool LiveGLObjects::operator==(const LiveGLObjects& o) const {
     return textures == o.textures && framebuffers == o.framebuffers &&
@@ -101,7 +99,7 @@ long long LiveTextureBytes() {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        const long long texel = bytesPerTexel(format);
+        const long long texel = BytesPerTexel(format);
         if (texel == 0)
             return -1;
         bytes += static_cast<long long>(width) * height * texel;

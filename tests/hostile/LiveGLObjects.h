@@ -23,6 +23,10 @@ struct LiveGLObjects {
 
 LiveGLObjects CountLiveGLObjects();
 
+// Bytes per texel of the formats the module's targets and the test hosts' textures use
+// (R8, RGBA8, RG16F, RGBA16F, RGBA32F); 0 for any other.
+long long BytesPerTexel(int internalFormat);
+
 // The level-0 storage of every live 2D texture on the current context, in bytes; -1 when one
 // has a format outside the module's (R8, RGBA8, RG16F, RGBA16F, RGBA32F).
 long long LiveTextureBytes();

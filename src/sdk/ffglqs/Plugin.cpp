@@ -1,5 +1,6 @@
 #include "sdk/ffglqs/Plugin.h"
 
+#include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
 #include "sdk/ffglex/ForgetGLNames.h"
 #include "sdk/ffglex/GLStateBackup.h"
@@ -86,6 +87,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
         return FF_FAIL;
     }
     if (!quad.Initialise()) {
+        ffglex::FFGLLog("Instantiation failed: the screen quad could not be made");
         DeInitGL();
         return FF_FAIL;
     }
@@ -121,11 +123,15 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     const ffglex::GLStateBackup hostState;
     // Before anything changes: a handle that names no 2D texture fails the frame like a
     // missing input, instead of leaving GL errors behind.
-    if (frame && !InputsAreLiveTextures(*frame))
+    if (frame && !InputsAreLiveTextures(*frame)) {
+        ffglex::FFGLLog("Frame failed: an input names no live 2D texture");
         return FF_FAIL;
+    }
     clock.Advance(ProcessClockSource(), hostTime);
-    if (!shader.IsReady())
+    if (!shader.IsReady()) {
+        ffglex::FFGLLog("Frame failed: the effect program is not built");
         return FF_FAIL;
+    }
     shader.Use();
     SendDefaultUniforms(shader);
     SendParams(shader);
