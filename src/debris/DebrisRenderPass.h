@@ -60,10 +60,10 @@ public:
     // The fragment texts the pass compiles, each with the pass-through vertex shader: the walk
     // over the tiles with pieces, built for one shape (0..8) or, for any other value, for every
     // shape; the plain draw of the other tiles; the pieces' look table; the binning.
-    static std::string WalkText(int shape);
-    static std::string PlainText();
-    static std::string LookText();
-    static std::string BinText();
+    static ffglex::ShaderSource WalkText(int shape);
+    static ffglex::ShaderSource PlainText();
+    static ffglex::ShaderSource LookText();
+    static ffglex::ShaderSource BinText();
 
     // The general walk, the plain, look and bin programs and the look and bin targets; for
     // PerShape also requests every shape's walk, which Run uses once it is ready.

@@ -33,7 +33,7 @@ struct DebrisSimulationUniforms {
 class DebrisSimulationPass {
 public:
     // The fragment text Build compiles, with the pass-through vertex shader.
-    static std::string FragmentText();
+    static ffglex::ShaderSource FragmentText();
 
     bool Build();
     void Release();

@@ -28,8 +28,8 @@ public:
 
     // The echo copy program and the variants the configuration enables; the variants pair
     // with the effect's own vertex shader and take their full fragment sources.
-    bool Create(const std::string& variantVertex, const std::string& stateFragment,
-                const std::string& preFragment);
+    bool Create(const ffglex::ShaderSource& variantVertex,
+                const ffglex::ShaderSource& stateFragment, const ffglex::ShaderSource& preFragment);
     void Release();
 
     // interval: seconds between captures.

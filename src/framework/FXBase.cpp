@@ -70,7 +70,7 @@ fx::FrameParams FXBase::ReadFrameParams() const {
 FFResult FXBase::Init() {
     renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
     debris.Create();
-    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource(""));
+    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource("").Text());
     const int width = static_cast<int>(currentViewport.width);
     const int height = static_cast<int>(currentViewport.height);
     const fx::FrameParams params = ReadFrameParams();

@@ -5,6 +5,7 @@
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
 #include "gpu/FrameGLState.h"
+#include "gpu/TextureUnits.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
 
@@ -93,7 +94,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     auto sendEffectUniforms = [this](ffglex::FFGLShader& program) {
         SendDefaultUniforms(program);
         SendParams(program);
-        program.Set("beatClock", bars.BeatClock(barPhase));
+        program.Set(fx::kEffectUniforms.beatClock, bars.BeatClock(barPhase));
     };
     PassTimer::Begin(diagnostics::kEchoCaptureSlot);
     if (config.echoCount > 0) {

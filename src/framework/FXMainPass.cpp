@@ -2,6 +2,7 @@
 #include "framework/FXBase.h"
 
 #include "gpu/FramePass.h"
+#include "gpu/TextureUnits.h"
 
 fx::MainVariant FXBase::FrameMainVariant(const fx::FrameParams& params, bool inertiaField) const {
     fx::MainVariant variant;
@@ -37,11 +38,13 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& pa
     const bool useInertiaField =
         assembled.genericInertia && inertiaPrecompute && bodyPhysics.InertiaField().Exists();
     ffglex::FFGLShader& program = ChooseMainProgram(params, useInertiaField);
+    const fx::EffectInputs& in = fx::kEffectInputs;
+    const fx::EffectUniforms& u = fx::kEffectUniforms;
     fx::DrawPass(quad, target, program,
-                 {{"inputTexture", input.texture, input.sampler},
-                  {"maskField", maskField.Field().texture},
-                  {"physField", bodyPhysics.Field().texture},
-                  {"displacementField", bodyPhysics.DisplacementField().texture}},
+                 {{in.inputTexture, input.texture, input.sampler},
+                  {in.maskField, maskField.Field().texture},
+                  {in.physField, bodyPhysics.Field().texture},
+                  {in.displacementField, bodyPhysics.DisplacementField().texture}},
                  [&](ffglex::FFGLShader& p) {
                      if (&p != &shader) {
                          // The SDK sent its uniforms to the full program; a shared program holds
@@ -49,21 +52,21 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& pa
                          SendDefaultUniforms(p);
                          SendParams(p);
                      }
-                     p.Set("maxUV", input.maxU, input.maxV);
-                     p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+                     p.Set(u.maxUV, input.maxU, input.maxV);
+                     p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
                      if (offscreen)
-                         p.Set("resolution", static_cast<float>(offscreen->width),
+                         p.Set(u.resolution, static_cast<float>(offscreen->width),
                                static_cast<float>(offscreen->height));
-                     p.Set("beatClock", bars.Advance(barPhase));
+                     p.Set(u.beatClock, bars.Advance(barPhase));
                      if (motionControls)
-                         fx::BindInput(p, "motionField", motionHistory.Field().texture);
+                         fx::BindInput(p, in.motionField, motionHistory.Field().texture);
                      if (assembled.genericInertia) {
                          if (useInertiaField)
-                             fx::BindInput(p, "inertiaField", bodyPhysics.InertiaField().texture);
-                         p.Set("fxInertiaPre", useInertiaField ? 1.f : 0.f);
+                             fx::BindInput(p, in.inertiaField, bodyPhysics.InertiaField().texture);
+                         p.Set(u.fxInertiaPre, useInertiaField ? 1.f : 0.f);
                      }
                      if (motionControls && inputStabilisation.RevealField().Exists())
-                         fx::BindInput(p, "revealField", inputStabilisation.RevealField().texture);
+                         fx::BindInput(p, in.revealField, inputStabilisation.RevealField().texture);
                      effectMemory.BindForMainPass(p, frame.hostTime);
                      if (config.brandOverlay)
                          bindOverlay(p.GetGLID());

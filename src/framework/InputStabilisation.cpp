@@ -9,12 +9,28 @@
 namespace fx {
 
 namespace {
-// The texel-fetch variant reads the picture without maxUV.
-const ffglex::ProgramTable kStabiliseTable = {
-    {{"inputTexture", 0}, {"prevTex", 1}},
-    {{"newShare"}, {"warm"}, {"changeThreshold"}, {"maxUV", true}}};
-const ffglex::ProgramTable kTrailTable = {{{"changedTex", 0}, {"histTex", 1}},
-                                          {{"decay"}, {"warm"}}};
+struct StabiliseInputs : ffglex::ProgramInputs {
+    ffglex::Sampler inputTexture{this, "inputTexture", 0};
+    ffglex::Sampler prevTex{this, "prevTex", 1};
+} const kStabiliseInputs;
+struct StabiliseUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform newShare{this, "newShare"};
+    ffglex::FloatUniform warm{this, "warm"};
+    ffglex::FloatUniform changeThreshold{this, "changeThreshold"};
+    // The texel-fetch variant reads the picture without it.
+    ffglex::Vec2Uniform maxUV{this, "maxUV", true};
+} const kStabiliseUniforms;
+const ffglex::ProgramTable kStabiliseTable = {&kStabiliseInputs, &kStabiliseUniforms};
+
+struct TrailInputs : ffglex::ProgramInputs {
+    ffglex::Sampler changedTex{this, "changedTex", 0};
+    ffglex::Sampler histTex{this, "histTex", 1};
+} const kTrailInputs;
+struct TrailUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform decay{this, "decay"};
+    ffglex::FloatUniform warm{this, "warm"};
+} const kTrailUniforms;
+const ffglex::ProgramTable kTrailTable = {&kTrailInputs, &kTrailUniforms};
 } // namespace
 
 InputStabilisation::InputStabilisation() {
@@ -96,13 +112,14 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     DrawPass(frame.quad,
              withChanges ? PassTarget(changedTargets[1 - history.current]) : history.Next(),
              inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
-             {{"inputTexture", hostInput.texture, hostInput.sampler},
-              {"prevTex", history.Current().texture}},
+             {{kStabiliseInputs.inputTexture, hostInput.texture, hostInput.sampler},
+              {kStabiliseInputs.prevTex, history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", hostInput.maxU, hostInput.maxV);
-                 p.Set("newShare", newShare);
-                 p.Set("warm", historyWarm.Warm());
-                 p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
+                 const StabiliseUniforms& u = kStabiliseUniforms;
+                 p.Set(u.maxUV, hostInput.maxU, hostInput.maxV);
+                 p.Set(u.newShare, newShare);
+                 p.Set(u.warm, historyWarm.Warm());
+                 p.Set(u.changeThreshold, 0.14f - 0.11f * settings.motionSens);
              });
     history.Swap();
     historyWarm.Ran();
@@ -144,10 +161,11 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
-             {{"changedTex", changed.Get().texture}, {"histTex", trail.Current().texture}},
+             {{kTrailInputs.changedTex, changed.Get().texture},
+              {kTrailInputs.histTex, trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("decay", decay);
-                 p.Set("warm", warm ? 1.f : 0.f);
+                 p.Set(kTrailUniforms.decay, decay);
+                 p.Set(kTrailUniforms.warm, warm ? 1.f : 0.f);
              });
     trail.Swap();
     trailWarm.Ran();

@@ -53,17 +53,17 @@ struct PassTarget {
     void Bind() const;
 };
 
-// A picture a pass reads through the sampler of that name; the program's table gives its unit.
+// A picture a pass reads through a sampler of the pass's inputs, on the sampler's unit.
 struct PassInput {
-    const char* sampler;
+    const ffglex::Sampler& sampler;
     GLuint texture;
     GLuint samplerObject = 0; // 0: the texture's own settings
 };
 
-// Binds the texture on the unit the program's table gives the sampler, read through
-// samplerObject (0: the texture's own settings). A later binding on the unit sets its own
-// sampler object, so the module's sampler never carries over to another pass.
-void BindInput(ffglex::FFGLShader& program, const char* sampler, GLuint texture,
+// Binds the texture on the sampler's unit, read through samplerObject (0: the texture's own
+// settings). A later binding on the unit sets its own sampler object, so the module's sampler
+// never carries over to another pass.
+void BindInput(ffglex::FFGLShader& program, const ffglex::Sampler& sampler, GLuint texture,
                GLuint samplerObject = 0);
 
 // The one way a pass draws: binds the target with its viewport, uses the program, binds the

@@ -1,12 +1,18 @@
 #pragma once
-// What a pass reads of its program, written once as static data beside the pass: its samplers
-// with their texture units and the uniforms it sets. The program cache resolves the table once
-// after linking, points the samplers at their units and keeps the locations with the program.
+// What a pass reads of its program, declared once beside the pass as two structs: its inputs, one
+// `Sampler` member per sampler with its texture unit, and its uniforms, one typed `Uniform` member
+// per uniform. A member's name is the GLSL name; a draw sets and binds by member, so a misspelt
+// member does not build. The program cache resolves the table once after linking, points the
+// samplers at their units and keeps the locations with the program, indexed by member.
 #include "sdk/ffglex/GL.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ffglex {
+
+// What a uniform holds, as the GLSL declares it.
+enum class UniformType { Float, Vec2, Vec3, Vec4, Int };
 
 // Optional: a program may lack it without a report, where a variant's optimiser drops what
 // its switches leave unread.
@@ -18,12 +24,64 @@ struct SamplerUnit {
 
 struct UniformName {
     const char* name;
+    UniformType type = UniformType::Float;
     bool optional = false;
 };
 
-struct ProgramTable {
+// The base of a pass's inputs; each Sampler member adds itself in declaration order. Static data:
+// members point at the struct they belong to, so it is never copied.
+class ProgramInputs {
+public:
+    ProgramInputs() = default;
+    ProgramInputs(const ProgramInputs&) = delete;
+    ProgramInputs& operator=(const ProgramInputs&) = delete;
+
     std::vector<SamplerUnit> samplers;
+};
+
+// The base of a pass's uniforms; each Uniform member adds itself in declaration order.
+class ProgramUniforms {
+public:
+    ProgramUniforms() = default;
+    ProgramUniforms(const ProgramUniforms&) = delete;
+    ProgramUniforms& operator=(const ProgramUniforms&) = delete;
+
     std::vector<UniformName> uniforms;
+};
+
+class Sampler {
+public:
+    Sampler(ProgramInputs* inputs, const char* name, GLuint unit, bool optional = false)
+        : owner(inputs), unit(unit), name(name) {
+        inputs->samplers.push_back({name, unit, optional});
+    }
+
+    const ProgramInputs* owner;
+    GLuint unit;
+    const char* name;
+};
+
+template <UniformType T> class Uniform {
+public:
+    Uniform(ProgramUniforms* uniforms, const char* name, bool optional = false)
+        : owner(uniforms), index(uniforms->uniforms.size()) {
+        uniforms->uniforms.push_back({name, T, optional});
+    }
+
+    const ProgramUniforms* owner;
+    size_t index; // in owner->uniforms, and in the locations the cache keeps
+};
+
+using FloatUniform = Uniform<UniformType::Float>;
+using Vec2Uniform = Uniform<UniformType::Vec2>;
+using Vec3Uniform = Uniform<UniformType::Vec3>;
+using Vec4Uniform = Uniform<UniformType::Vec4>;
+using IntUniform = Uniform<UniformType::Int>;
+
+// A program's inputs and uniforms; either may be absent.
+struct ProgramTable {
+    const ProgramInputs* inputs = nullptr;
+    const ProgramUniforms* uniforms = nullptr;
 };
 
 } // namespace ffglex

@@ -63,13 +63,12 @@ const ParamRange* Plugin::FindParam(const std::string& name) const {
     return nullptr;
 }
 
-std::string Plugin::BuildFragmentSource(const std::string& body) const {
-    std::string source = kFragmentHeader;
-    source += '\n';
+ffglex::ShaderSource Plugin::BuildFragmentSource(const ffglex::ShaderSource& body) const {
+    std::string header = kFragmentHeader;
+    header += '\n';
     for (const auto& param : params)
-        source += "uniform float " + param->GetName() + ";\n";
-    source += body;
-    return source;
+        header += "uniform float " + param->GetName() + ";\n";
+    return header + body;
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
@@ -77,7 +76,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     // Init may size what it builds by the host's viewport.
     currentViewport = *viewport;
     if (!shader.Compile({kVertexShader,
-                         std::string(),
+                         {},
                          BuildFragmentSource(fragmentShaderCode),
                          {},
                          "Effect",

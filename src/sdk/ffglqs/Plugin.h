@@ -40,11 +40,11 @@ protected:
     // The parameter of exactly this name; null when there is none.
     const ParamRange* FindParam(const std::string& name) const;
 
-    void SetFragmentShader(std::string text) { fragmentShaderCode = std::move(text); }
+    void SetFragmentShader(ffglex::ShaderSource text) { fragmentShaderCode = std::move(text); }
     // What the effect's draw reads of `shader`, for an effect that draws through a table.
     void SetShaderTable(const ffglex::ProgramTable* table) { shaderTable = table; }
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
-    std::string BuildFragmentSource(const std::string& body) const;
+    ffglex::ShaderSource BuildFragmentSource(const ffglex::ShaderSource& body) const;
 
     void SendDefaultUniforms(ffglex::FFGLShader& program);
     // False when one of the frame's input descriptors names no live 2D texture.
@@ -57,7 +57,7 @@ protected:
 
 private:
     std::vector<std::shared_ptr<ParamRange>> params;
-    std::string fragmentShaderCode;
+    ffglex::ShaderSource fragmentShaderCode;
     const ffglex::ProgramTable* shaderTable = nullptr;
     char displayText[17] = {};
 };
