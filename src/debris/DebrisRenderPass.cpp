@@ -97,7 +97,7 @@ void SendFrameAndLook(ffglex::FFGLShader& program, const FrameAndLook& u,
     program.Set(u.lastDt, input.lastDt);
     program.Set(u.aspect, input.aspect);
     program.Set(u.ptime, input.ptime);
-    const DebrisLook& look = input.look;
+    const DebrisMaterial& look = input.material;
     program.Set(u.mLife, look.mLife);
     program.Set(u.mStretch, look.mStretch);
     program.Set(u.mExpand, look.mExpand);
@@ -219,7 +219,7 @@ void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& in
     if (!Built())
         return;
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    DrawPass(quad, target, WalkProgram(input.look.mShape),
+    DrawPass(quad, target, WalkProgram(input.material.mShape),
              {{kWalkInputs.fxTex, input.capture},
               {kWalkInputs.atlasTex, input.atlas},
               {kWalkInputs.s0Tex, input.states[0]},

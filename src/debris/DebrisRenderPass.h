@@ -1,22 +1,10 @@
 #pragma once
+#include "debris/DebrisMaterial.h"
 #include "gpu/FramePass.h"
 
 #include <string>
 
 namespace fx::debris {
-
-// The material fields the render pass reads, each sent to the uniform of the same name.
-struct DebrisLook {
-    float mLife = 0.f;
-    float mStretch = 0.f;
-    float mExpand = 0.f;
-    float mTwinkle = 0.f;
-    float mAdditive = 0.f;
-    float mQuant = 0.f;
-    float mFlutA = 0.f;
-    float mFlutW = 0.f;
-    int mShape = 0;
-};
 
 // The screen tiles of the bins: square tiles of kBinTilePixels output pixels, larger where the
 // output has more than kBinGridSize of them on a side.
@@ -40,7 +28,7 @@ struct DebrisRenderInput {
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
     BinGrid grid;              // the tiles of the viewport Run() draws into
-    DebrisLook look;
+    DebrisMaterial material{}; // of which the passes read the look: mLife .. mFlutW, mShape
 };
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
