@@ -55,6 +55,17 @@ void FFGLShader::FreeGLResources() {
     hasTable = false;
     program = 0;
     uniformLocations.clear();
+    slotLocations.clear();
+}
+
+GLint FFGLShader::SlotUniform(size_t slot, const char* name) {
+    if (!program)
+        return -1;
+    if (slot >= slotLocations.size())
+        slotLocations.resize(slot + 1, kUnresolved);
+    if (slotLocations[slot] == kUnresolved)
+        slotLocations[slot] = glGetUniformLocation(program, name);
+    return slotLocations[slot];
 }
 
 GLint FFGLShader::FindUniform(const char* name) {

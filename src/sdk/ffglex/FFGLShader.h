@@ -57,10 +57,16 @@ public:
     template <class... Values> void SetIfPresent(const char* name, Values... values) {
         Send(FindUniform(name), values...);
     }
+    // The same for a uniform sent on every draw: the name is looked up once per program, and
+    // the location kept under `slot`, the caller's own number for the uniform.
+    template <class... Values> void SetIfPresent(size_t slot, const char* name, Values... values) {
+        Send(SlotUniform(slot, name), values...);
+    }
 
 private:
     ProgramState Poll(bool wait);
     GLint Location(const ProgramUniforms* uniforms, size_t index);
+    GLint SlotUniform(size_t slot, const char* name);
 
     static void Send(GLint location, float x);
     static void Send(GLint location, float x, float y);
@@ -72,6 +78,8 @@ private:
     ProgramCacheEntry* cacheEntry = nullptr;
     bool hasTable = false;
     std::unordered_map<std::string, GLint> uniformLocations;
+    std::vector<GLint> slotLocations; // kUnresolved until looked up
+    static constexpr GLint kUnresolved = -2;
 };
 
 } // namespace ffglex

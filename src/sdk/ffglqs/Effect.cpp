@@ -15,10 +15,11 @@ FFResult Effect::Render(ProcessOpenGLStruct* frame) {
     const FFGLTextureStruct& input = *frame->inputTextures[0];
     ffglex::ScopedSamplerActivation activateUnit(0);
     ffglex::ScopedTextureBinding bindInput(GL_TEXTURE_2D, input.Handle);
-    shader.SetIfPresent("inputTexture", 0);
-    shader.SetIfPresent(
-        "maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.f,
-        input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.f);
+    shader.SetIfPresent(kInputTextureSlot, "inputTexture", 0);
+    shader.SetIfPresent(kMaxUVSlot, "maxUV",
+                        input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.f,
+                        input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight)
+                                             : 1.f);
     quad.Draw();
     return FF_SUCCESS;
 }

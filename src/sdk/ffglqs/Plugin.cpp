@@ -132,18 +132,19 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
-    program.SetIfPresent("time", clock.time);
-    program.SetIfPresent("deltaTime", clock.deltaTime);
-    program.SetIfPresent("frame", static_cast<int>(clock.frame));
-    program.SetIfPresent("resolution", static_cast<float>(currentViewport.width),
+    program.SetIfPresent(kTimeSlot, "time", clock.time);
+    program.SetIfPresent(kDeltaTimeSlot, "deltaTime", clock.deltaTime);
+    program.SetIfPresent(kFrameSlot, "frame", static_cast<int>(clock.frame));
+    program.SetIfPresent(kResolutionSlot, "resolution", static_cast<float>(currentViewport.width),
                          static_cast<float>(currentViewport.height));
-    program.SetIfPresent("bpm", bpm);
-    program.SetIfPresent("phase", barPhase);
+    program.SetIfPresent(kBpmSlot, "bpm", bpm);
+    program.SetIfPresent(kPhaseSlot, "phase", barPhase);
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
-    for (const auto& param : params)
-        program.SetIfPresent(param->GetName().c_str(), param->GetValue());
+    for (size_t i = 0; i < params.size(); ++i)
+        program.SetIfPresent(kFirstParamSlot + i, params[i]->GetName().c_str(),
+                             params[i]->GetValue());
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {

@@ -46,6 +46,20 @@ protected:
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
     ffglex::ShaderSource BuildFragmentSource(const ffglex::ShaderSource& body) const;
 
+    // The uniforms the SDK sends by name, which a program may or may not declare: each has its
+    // slot, under which the program keeps the location it looked up once.
+    enum UniformSlot : size_t {
+        kTimeSlot,
+        kDeltaTimeSlot,
+        kFrameSlot,
+        kResolutionSlot,
+        kBpmSlot,
+        kPhaseSlot,
+        kInputTextureSlot,
+        kMaxUVSlot,
+        kFirstParamSlot, // then one per parameter, in their order
+    };
+
     void SendDefaultUniforms(ffglex::FFGLShader& program);
     // False when one of the frame's input descriptors names no live 2D texture.
     bool InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const;
