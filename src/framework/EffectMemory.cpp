@@ -94,8 +94,9 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
 
 void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
                                      const FrameInput& input, const AnalysisFields& fields,
+                                     const Size& resolution,
                                      const SendEffectUniforms& sendUniforms) {
-    sendUniforms(program);
+    sendUniforms(program, resolution);
     BindInput(program, in.inputTexture, input.texture, input.sampler);
     program.Set(u.maxUV, input.maxU, input.maxV);
     BindInput(program, in.maskField, fields.mask.texture);
@@ -119,9 +120,7 @@ void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
     if (preSize.width <= 0)
         return;
     DrawPass(frame.quad, preTarget, preProgram, {}, [&](ffglex::FFGLShader& p) {
-        BindVariantInputs(p, frame, input, fields, sendUniforms);
-        p.Set(u.resolution, static_cast<float>(internal.width),
-              static_cast<float>(internal.height));
+        BindVariantInputs(p, frame, input, fields, internal, sendUniforms);
         p.Set(u.preTexel, 1.f / static_cast<float>(preSize.width),
               1.f / static_cast<float>(preSize.height));
     });
@@ -156,10 +155,9 @@ void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& in
     for (int i = 0; i < config.stateIterations; ++i) {
         DrawPass(frame.quad, state.Next(), stateProgram, {{in.stateTex, state.Current().texture}},
                  [&](ffglex::FFGLShader& p) {
-                     BindVariantInputs(p, frame, input, fields, sendUniforms);
+                     BindVariantInputs(p, frame, input, fields,
+                                       Size{frame.host.width, frame.host.height}, sendUniforms);
                      p.Set(u.stateIter, i);
-                     p.Set(u.resolution, static_cast<float>(frame.host.width),
-                           static_cast<float>(frame.host.height));
                      p.Set(u.stateTexel, 1.f / static_cast<float>(stateSize.width),
                            1.f / static_cast<float>(stateSize.height));
                      p.Set(u.stateDt, stateDt);

@@ -19,8 +19,9 @@ struct AnalysisFields {
     const ffglex::FFGLFBO& displacement;
 };
 
-// Sends the plugin's standard and parameter uniforms and beatClock to a variant program.
-using SendEffectUniforms = std::function<void(ffglex::FFGLShader&)>;
+// Sends the plugin's standard and parameter uniforms and beatClock to a variant program, with
+// the size of what it draws as its resolution.
+using SendEffectUniforms = std::function<void(ffglex::FFGLShader&, const Size& resolution)>;
 
 class EffectMemory {
 public:
@@ -46,7 +47,7 @@ public:
 private:
     void BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
                            const FrameInput& input, const AnalysisFields& fields,
-                           const SendEffectUniforms& sendUniforms);
+                           const Size& resolution, const SendEffectUniforms& sendUniforms);
 
     const FXConfig& config;
     ffglex::FFGLShader echoCopyProgram;

@@ -14,10 +14,9 @@ fx::MainVariant FXBase::FrameMainVariant(const fx::FrameParams& params, bool ine
     return variant;
 }
 
-ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::FrameParams& params, bool inertiaField) {
+ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::MainVariant& wanted) {
     mainProgram = &shader;
-    if (const std::optional<fx::MainVariant> variant =
-            SelectMainVariant(FrameMainVariant(params, inertiaField))) {
+    if (const std::optional<fx::MainVariant> variant = SelectMainVariant(wanted)) {
         mainVariants.Request(*variant);
         if (ffglex::FFGLShader* built = mainVariants.Ready(*variant))
             mainProgram = built;
@@ -25,9 +24,9 @@ ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::FrameParams& params, boo
     return *mainProgram;
 }
 
-void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& params,
+void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FramePlan& plan,
                          const fx::FrameGLState& glState, const fx::FrameInput& input,
-                         const ffglex::FFGLFBO* offscreen, bool inertiaPrecompute) {
+                         const ffglex::FFGLFBO* offscreen) {
     const fx::PassTarget target = offscreen ? fx::PassTarget(*offscreen) : fx::PassTarget(glState);
     if (offscreen) {
         target.Bind();
@@ -35,9 +34,12 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& pa
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    const bool useInertiaField =
-        assembled.genericInertia && inertiaPrecompute && bodyPhysics.InertiaField().Exists();
-    ffglex::FFGLShader& program = ChooseMainProgram(params, useInertiaField);
+    // The plan's inertia path takes the taps while the inertia field has no target.
+    const bool useInertiaField = plan.inertiaPrecompute && bodyPhysics.InertiaField().Exists();
+    fx::MainVariant variant = plan.mainVariant;
+    if (variant.inertia == fx::InertiaPath::Field && !useInertiaField)
+        variant.inertia = fx::InertiaPath::Taps;
+    ffglex::FFGLShader& program = ChooseMainProgram(variant);
     const fx::EffectInputs& in = fx::kEffectInputs;
     const fx::EffectUniforms& u = fx::kEffectUniforms;
     fx::DrawPass(quad, target, program,
@@ -46,17 +48,16 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& pa
                   {in.physField, bodyPhysics.Field().texture},
                   {in.displacementField, bodyPhysics.DisplacementField().texture}},
                  [&](ffglex::FFGLShader& p) {
-                     if (&p != &shader) {
-                         // The SDK sent its uniforms to the full program; a shared program holds
-                         // another instance's values until this one sends its own.
+                     // The program may be shared: it holds another instance's values until this
+                     // one sends its own.
+                     if (offscreen)
+                         SendDefaultUniforms(p, static_cast<float>(offscreen->width),
+                                             static_cast<float>(offscreen->height));
+                     else
                          SendDefaultUniforms(p);
-                         SendParams(p);
-                     }
+                     SendParams(p);
                      p.Set(u.maxUV, input.maxU, input.maxV);
                      p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
-                     if (offscreen)
-                         p.Set(u.resolution, static_cast<float>(offscreen->width),
-                               static_cast<float>(offscreen->height));
                      p.Set(u.beatClock, bars.Advance(barPhase));
                      if (motionControls)
                          fx::BindInput(p, in.motionField, motionHistory.Field().texture);

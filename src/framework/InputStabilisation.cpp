@@ -105,7 +105,7 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
     // value from the host counts as 0 rather than making the power undefined.
     const double base = 0.9 * std::max(0.f, settings.edgeSmooth);
-    const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
+    const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.fieldStep));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
     const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
     const bool inputTexels = texelsInPlace && picture == size;
@@ -158,7 +158,7 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
         trail.Clear();
     }
     const float decayParam = std::clamp(settings.motionDecay, 0.f, 0.999f);
-    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
+    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.fieldStep));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
              {{kTrailInputs.changedTex, changed.Get().texture},

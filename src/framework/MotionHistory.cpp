@@ -43,7 +43,7 @@ bool MotionHistory::CreateTargets(int width, int height) {
 void MotionHistory::Run(const FrameValues& frame, const FrameInput& input, float sens,
                         float decayParam) {
     const float decay =
-        static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.step));
+        static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.fieldStep));
     DrawPass(frame.quad, history.Next(), program,
              {{kMotionInputs.inputTexture, input.texture, input.sampler},
               {kMotionInputs.prevTex, history.Current().texture}},

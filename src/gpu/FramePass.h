@@ -23,12 +23,13 @@ struct FrameInput {
 // The per-frame values the conductor hands to every stage.
 struct FrameValues {
     const ffglex::FFGLScreenQuad& quad;
-    Viewport host;         // the host's viewport at the start of the frame
-    double hostTime = 0.0; // seconds
-    // The frame step; the conductor updates it after the field passes, which use the previous
-    // frame's.
-    float step = 1.f / 60.f;
+    Viewport host;           // the host's viewport at the start of the frame
+    double hostTime = 0.0;   // seconds
+    float step = 1.f / 60.f; // this frame's step, s
     int fieldHeight = 0;
+    // The step the input stabilisation and the mask and motion fields take: the previous
+    // frame's.
+    float fieldStep = 1.f / 60.f;
 
     float FieldTexelX() const { return 1.f / kFieldWidth; }
     float FieldTexelY() const { return 1.f / static_cast<float>(fieldHeight); }

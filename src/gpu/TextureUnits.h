@@ -46,7 +46,6 @@ struct EffectInputs : ffglex::ProgramInputs {
 struct EffectUniforms : ffglex::ProgramUniforms {
     ffglex::Vec2Uniform maxUV{this, "maxUV", true};
     ffglex::Vec2Uniform fieldTexel{this, "fieldTexel", true};
-    ffglex::Vec2Uniform resolution{this, "resolution", true};
     ffglex::FloatUniform beatClock{this, "beatClock", true};
     ffglex::FloatUniform fxInertiaPre{this, "fxInertiaPre", true};
     ffglex::Vec4Uniform echoAge{this, "echoAge", true};

@@ -13,6 +13,9 @@ FFResult Effect::Render(ProcessOpenGLStruct* frame) {
     if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0])
         return FF_FAIL;
     const FFGLTextureStruct& input = *frame->inputTextures[0];
+    shader.Use();
+    SendDefaultUniforms(shader);
+    SendParams(shader);
     ffglex::ScopedSamplerActivation activateUnit(0);
     ffglex::ScopedTextureBinding bindInput(GL_TEXTURE_2D, input.Handle);
     shader.SetIfPresent(kInputTextureSlot, "inputTexture", 0);

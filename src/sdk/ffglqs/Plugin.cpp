@@ -125,18 +125,19 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     clock.Advance(ProcessClockSource(), hostTime);
     if (!shader.IsReady())
         return FF_FAIL;
-    shader.Use();
-    SendDefaultUniforms(shader);
-    SendParams(shader);
     return Render(frame);
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
+    SendDefaultUniforms(program, static_cast<float>(currentViewport.width),
+                        static_cast<float>(currentViewport.height));
+}
+
+void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height) {
     program.SetIfPresent(kTimeSlot, "time", clock.time);
     program.SetIfPresent(kDeltaTimeSlot, "deltaTime", clock.deltaTime);
     program.SetIfPresent(kFrameSlot, "frame", static_cast<int>(clock.frame));
-    program.SetIfPresent(kResolutionSlot, "resolution", static_cast<float>(currentViewport.width),
-                         static_cast<float>(currentViewport.height));
+    program.SetIfPresent(kResolutionSlot, "resolution", width, height);
     program.SetIfPresent(kBpmSlot, "bpm", bpm);
     program.SetIfPresent(kPhaseSlot, "phase", barPhase);
 }

@@ -60,7 +60,10 @@ protected:
         kFirstParamSlot, // then one per parameter, in their order
     };
 
+    // The standard uniforms, to the program in use: the one that draws. `resolution` is the
+    // viewport's, or the given size of the target it draws into.
     void SendDefaultUniforms(ffglex::FFGLShader& program);
+    void SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height);
     // False when one of the frame's input descriptors names no live 2D texture.
     bool InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const;
     void SendParams(ffglex::FFGLShader& program);
