@@ -55,12 +55,11 @@ float FXBase::RenderScaleFor(const fx::FrameParams& params, int viewportWidth, i
 }
 
 float FXBase::ParamValue(const char* name, float fallback) const {
-    const ffglqs::ParamRange* param = FindParam(name);
-    return param ? param->GetValue() : fallback;
+    return FrameValue(name).value_or(fallback);
 }
 
 fx::FrameParams FXBase::ReadFrameParams() const {
-    return fx::FrameParams::Read([this](const char* name) { return FindParam(name); }, effectKind);
+    return fx::FrameParams::Read([this](const char* name) { return FrameValue(name); }, effectKind);
 }
 
 fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {

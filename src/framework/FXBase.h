@@ -47,10 +47,11 @@ protected:
     void SetupFramework(const std::string& effectSource, bool make3D, int autoMaterial,
                         int effectKind);
 
-    // The current value of the parameter of exactly this name, or the fallback: for an effect's
-    // own parameters; the framework's are read once a frame into fx::FrameParams.
+    // The frame's value of the parameter of exactly this name (FrameValue), or the fallback: for
+    // an effect's own parameters; the framework's are in the frame plan's fx::FrameParams.
     float ParamValue(const char* name, float fallback) const;
-    // The framework's parameters now, with the table's defaults for any the effect left out.
+    // The framework's parameters as the call found them, with the table's defaults for any the
+    // effect left out.
     fx::FrameParams ReadFrameParams() const;
     // The frame the parameters now call for at this viewport.
     fx::FramePlan PlanFrame(int viewportWidth, int viewportHeight) const;

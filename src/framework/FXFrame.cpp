@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (!hostFrame || hostFrame->numInputTextures < 1 || !hostFrame->inputTextures ||
@@ -94,9 +95,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     };
     PassTimer::Begin(diagnostics::kEchoCaptureSlot);
     if (config.echoCount > 0) {
-        const double interval = FindParam("Delay")
-                                    ? std::max(0.02, static_cast<double>(ParamValue("Delay", 0.f)))
-                                    : static_cast<double>(config.echoInterval);
+        const std::optional<float> delay = FrameValue("Delay");
+        const double interval = delay ? std::max(0.02, static_cast<double>(*delay))
+                                      : static_cast<double>(config.echoInterval);
         effectMemory.CaptureEcho(frame, input, interval);
     }
     PassTimer::Begin(diagnostics::kPrePassSlot);

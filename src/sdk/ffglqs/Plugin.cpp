@@ -63,6 +63,19 @@ const ParamRange* Plugin::FindParam(const std::string& name) const {
     return nullptr;
 }
 
+std::optional<float> Plugin::FrameValue(const std::string& name) const {
+    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
+        if (params[i]->GetName() == name)
+            return frameValues[i];
+    return std::nullopt;
+}
+
+void Plugin::ReadFrameValues() {
+    frameValues.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i)
+        frameValues[i] = params[i]->GetValue();
+}
+
 ffglex::ShaderSource Plugin::BuildFragmentSource(const ffglex::ShaderSource& body) const {
     std::string header = kFragmentHeader;
     header += '\n';
@@ -88,6 +101,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
         DeInitGL();
         return FF_FAIL;
     }
+    ReadFrameValues();
     if (Init() != FF_SUCCESS) {
         DeInitGL();
         return FF_FAIL;
@@ -123,6 +137,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     if (frame && !InputsAreLiveTextures(*frame))
         return FF_FAIL;
     clock.Advance(ProcessClockSource(), hostTime);
+    ReadFrameValues();
     if (!shader.IsReady())
         return FF_FAIL;
     return Render(frame);
@@ -143,9 +158,8 @@ void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program, float width, float
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
-    for (size_t i = 0; i < params.size(); ++i)
-        program.SetIfPresent(kFirstParamSlot + i, params[i]->GetName().c_str(),
-                             params[i]->GetValue());
+    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
+        program.SetIfPresent(kFirstParamSlot + i, params[i]->GetName().c_str(), frameValues[i]);
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {
