@@ -10,8 +10,6 @@
 #include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,9 @@ namespace fx::debris {
 
 namespace {
 // The frame's timing, the material's look and the tile grid, as SendFrameAndLook sends them to
-// every program; `unread` are optional: the program, or some of its variants, do not read them.
+// every program; each program's own struct marks optional what it, or some of its variants,
+// does not read.
 struct FrameAndLook : ffglex::ProgramUniforms {
-    explicit FrameAndLook(std::initializer_list<const char*> unread) {
-        for (ffglex::UniformName& uniform : uniforms)
-            for (const char* name : unread)
-                uniform.optional = uniform.optional || std::strcmp(uniform.name, name) == 0;
-    }
     ffglex::FloatUniform lastDt{this, "lastDt"};
     ffglex::FloatUniform aspect{this, "aspect"};
     ffglex::FloatUniform ptime{this, "ptime"};
@@ -61,8 +55,12 @@ struct WalkInputs : ffglex::ProgramInputs {
     ffglex::Sampler binTex{this, "binTex", 6};
     ffglex::Sampler lookTex{this, "lookTex", 7, true};
 } const kWalkInputs;
-const FrameAndLook kWalkUniforms({"lastDt", "ptime", "mLife", "mStretch", "mExpand", "mTwinkle",
-                                  "mAdditive", "mFlutA", "mFlutW", "mShape"});
+struct WalkUniforms : FrameAndLook {
+    WalkUniforms() {
+        Optional(lastDt, ptime, mLife, mStretch, mExpand, mTwinkle, mAdditive, mFlutA, mFlutW,
+                 mShape);
+    }
+} const kWalkUniforms;
 const ffglex::ProgramTable kWalkTable = {&kWalkInputs, &kWalkUniforms};
 
 struct PlainInputs : ffglex::ProgramInputs {
@@ -77,11 +75,15 @@ const ffglex::ProgramTable kPlainTable = {&kPlainInputs, &kPlainUniforms};
 struct LookInputs : StateInputs {
     ffglex::Sampler atlasTex{this, "atlasTex", 1};
 } const kLookInputs;
-const FrameAndLook kLookUniforms({"binTiles", "mAdditive", "mQuant"});
+struct LookUniforms : FrameAndLook {
+    LookUniforms() { Optional(binTiles, mAdditive, mQuant); }
+} const kLookUniforms;
 const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms};
 
 const StateInputs kBinInputs;
-const FrameAndLook kBinUniforms({"mAdditive", "mLife", "ptime"});
+struct BinUniforms : FrameAndLook {
+    BinUniforms() { Optional(mAdditive, mLife, ptime); }
+} const kBinUniforms;
 const ffglex::ProgramTable kBinTable = {&kBinInputs, &kBinUniforms};
 
 ffglex::ShaderSource Prelude(const std::string& defines, const char* name, const char* body) {

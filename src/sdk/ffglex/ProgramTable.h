@@ -39,12 +39,26 @@ public:
     std::vector<SamplerUnit> samplers;
 };
 
+class ProgramUniforms;
+
+// What every uniform member is: its place in the struct it belongs to.
+struct UniformMember {
+    const ProgramUniforms* owner;
+    size_t index; // in owner->uniforms, and in the locations the cache keeps
+};
+
 // The base of a pass's uniforms; each Uniform member adds itself in declaration order.
 class ProgramUniforms {
 public:
     ProgramUniforms() = default;
     ProgramUniforms(const ProgramUniforms&) = delete;
     ProgramUniforms& operator=(const ProgramUniforms&) = delete;
+
+    // Marks members optional after the fact, for a struct shared by programs that read
+    // different subsets of it.
+    template <class... Members> void Optional(const Members&... members) {
+        (static_cast<void>(uniforms[members.index].optional = true), ...);
+    }
 
     std::vector<UniformName> uniforms;
 };
@@ -61,15 +75,12 @@ public:
     const char* name;
 };
 
-template <UniformType T> class Uniform {
+template <UniformType T> class Uniform : public UniformMember {
 public:
     Uniform(ProgramUniforms* uniforms, const char* name, bool optional = false)
-        : owner(uniforms), index(uniforms->uniforms.size()) {
+        : UniformMember{uniforms, uniforms->uniforms.size()} {
         uniforms->uniforms.push_back({name, T, optional});
     }
-
-    const ProgramUniforms* owner;
-    size_t index; // in owner->uniforms, and in the locations the cache keeps
 };
 
 using FloatUniform = Uniform<UniformType::Float>;
