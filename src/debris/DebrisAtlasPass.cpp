@@ -2,6 +2,7 @@
 
 #include "debris/DebrisAtlasShader.h"
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisMaterial.h"
 #include "gpu/PassPrelude.h"
 
 #include <vector>
@@ -18,7 +19,8 @@ struct AtlasInputs : ffglex::ProgramInputs {
 struct AtlasUniforms : ffglex::ProgramUniforms {
     ffglex::FloatUniform aspect{this, "aspect"};
 } const kAtlasUniforms;
-const ffglex::ProgramTable kAtlasTable = {&kAtlasInputs, &kAtlasUniforms};
+// Every debris text declares the material block; the atlas reads none of it.
+const ffglex::ProgramTable kAtlasTable = {&kAtlasInputs, &kAtlasUniforms, &kOptionalMaterialBlock};
 } // namespace
 
 ffglex::ShaderSource DebrisAtlasPass::FragmentText() {

@@ -16,22 +16,13 @@
 namespace fx::debris {
 
 namespace {
-// The frame's timing, the material's look and the tile grid, as SendFrameAndLook sends them to
-// every program; each program's own struct marks optional what it, or some of its variants,
-// does not read.
+// The frame's timing and the tile grid, as SendFrameAndLook sends them to every program (the
+// material's look is the material block); each program's own struct marks optional what it, or
+// some of its variants, does not read.
 struct FrameAndLook : ffglex::ProgramUniforms {
     ffglex::FloatUniform lastDt{this, "lastDt"};
     ffglex::FloatUniform aspect{this, "aspect"};
     ffglex::FloatUniform ptime{this, "ptime"};
-    ffglex::FloatUniform mLife{this, "mLife"};
-    ffglex::FloatUniform mStretch{this, "mStretch"};
-    ffglex::FloatUniform mExpand{this, "mExpand"};
-    ffglex::FloatUniform mTwinkle{this, "mTwinkle"};
-    ffglex::FloatUniform mAdditive{this, "mAdditive"};
-    ffglex::FloatUniform mQuant{this, "mQuant"};
-    ffglex::FloatUniform mFlutA{this, "mFlutA"};
-    ffglex::FloatUniform mFlutW{this, "mFlutW"};
-    ffglex::IntUniform mShape{this, "mShape"};
     ffglex::Vec2Uniform binTiles{this, "binTiles"};
 };
 
@@ -56,12 +47,9 @@ struct WalkInputs : ffglex::ProgramInputs {
     ffglex::Sampler lookTex{this, "lookTex", 7, true};
 } const kWalkInputs;
 struct WalkUniforms : FrameAndLook {
-    WalkUniforms() {
-        Optional(lastDt, ptime, mLife, mStretch, mExpand, mTwinkle, mAdditive, mFlutA, mFlutW,
-                 mShape);
-    }
+    WalkUniforms() { Optional(lastDt, ptime); }
 } const kWalkUniforms;
-const ffglex::ProgramTable kWalkTable = {&kWalkInputs, &kWalkUniforms};
+const ffglex::ProgramTable kWalkTable = {&kWalkInputs, &kWalkUniforms, &kOptionalMaterialBlock};
 
 struct PlainInputs : ffglex::ProgramInputs {
     ffglex::Sampler fxTex{this, "fxTex", 0};
@@ -70,21 +58,21 @@ struct PlainInputs : ffglex::ProgramInputs {
 struct PlainUniforms : ffglex::ProgramUniforms {
     ffglex::Vec2Uniform binTiles{this, "binTiles"};
 } const kPlainUniforms;
-const ffglex::ProgramTable kPlainTable = {&kPlainInputs, &kPlainUniforms};
+const ffglex::ProgramTable kPlainTable = {&kPlainInputs, &kPlainUniforms, &kOptionalMaterialBlock};
 
 struct LookInputs : StateInputs {
     ffglex::Sampler atlasTex{this, "atlasTex", 1};
 } const kLookInputs;
 struct LookUniforms : FrameAndLook {
-    LookUniforms() { Optional(binTiles, mAdditive, mQuant); }
+    LookUniforms() { Optional(binTiles); }
 } const kLookUniforms;
-const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms};
+const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms, &kMaterialBlock};
 
 const StateInputs kBinInputs;
 struct BinUniforms : FrameAndLook {
-    BinUniforms() { Optional(mAdditive, mLife, ptime); }
+    BinUniforms() { Optional(ptime); }
 } const kBinUniforms;
-const ffglex::ProgramTable kBinTable = {&kBinInputs, &kBinUniforms};
+const ffglex::ProgramTable kBinTable = {&kBinInputs, &kBinUniforms, &kMaterialBlock};
 
 ffglex::ShaderSource Prelude(const std::string& defines, const char* name, const char* body) {
     return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n" + defines},
@@ -92,23 +80,12 @@ ffglex::ShaderSource Prelude(const std::string& defines, const char* name, const
                                            {"DebrisLookGlsl", kDebrisLookGlsl},
                                            {name, body}};
 }
-// The frame's timing, the material's look and the tile grid; a program that does not read one of
-// them (or holds the shape as a constant) skips it.
+// The frame's timing and the tile grid; a program that does not read one of them skips it.
 void SendFrameAndLook(ffglex::FFGLShader& program, const FrameAndLook& u,
                       const DebrisRenderInput& input) {
     program.Set(u.lastDt, input.lastDt);
     program.Set(u.aspect, input.aspect);
     program.Set(u.ptime, input.ptime);
-    const DebrisMaterial& look = input.material;
-    program.Set(u.mLife, look.mLife);
-    program.Set(u.mStretch, look.mStretch);
-    program.Set(u.mExpand, look.mExpand);
-    program.Set(u.mTwinkle, look.mTwinkle);
-    program.Set(u.mAdditive, look.mAdditive);
-    program.Set(u.mQuant, look.mQuant);
-    program.Set(u.mFlutA, look.mFlutA);
-    program.Set(u.mFlutW, look.mFlutW);
-    program.Set(u.mShape, look.mShape);
     program.Set(u.binTiles, input.grid.tilesX, input.grid.tilesY);
 }
 } // namespace
@@ -141,7 +118,7 @@ bool DebrisRenderPass::Build(Walk walk) {
         plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
         lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
         binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
-        looks.Create(kPieceCount, kLookRows, GL_RGBA32F) &&
+        looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
@@ -174,9 +151,11 @@ void DebrisRenderPass::Release() {
     binProgram.FreeGLResources();
     looks.Release();
     bins.Release();
+    material.Release();
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
+    material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     DrawPass(quad, looks, lookProgram,
              {{kLookInputs.atlasTex, input.atlas},
               {kLookInputs.s0Tex, input.states[0]},
@@ -220,6 +199,7 @@ void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& in
                            const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
+    material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     // The tiles with pieces, then the rest; each program discards the other's tiles.
     DrawPass(quad, target, WalkProgram(input.material.mShape),
              {{kWalkInputs.fxTex, input.capture},

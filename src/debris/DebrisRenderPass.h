@@ -1,6 +1,7 @@
 #pragma once
 #include "debris/DebrisMaterial.h"
 #include "gpu/FramePass.h"
+#include "sdk/ffglex/UniformBuffer.h"
 
 #include <string>
 
@@ -28,7 +29,7 @@ struct DebrisRenderInput {
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
     BinGrid grid;              // the tiles of the viewport Run() draws into
-    DebrisMaterial material{}; // of which the passes read the look: mLife .. mFlutW, mShape
+    DebrisMaterial material{}; // the material block's record, of which the passes read the look
 };
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
@@ -59,7 +60,7 @@ public:
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&
-               binProgram.IsReady() && looks.Exists() && bins.Exists();
+               binProgram.IsReady() && looks.Exists() && bins.Exists() && material.Exists();
     }
     // Draws the look table of input's pieces, which Run's walks for one shape read, then their
     // bins into the bin target, and returns its texture for Run's input.bins. Reads the states,
@@ -86,6 +87,7 @@ private:
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO looks; // kPieceCount x kLookRows
     ffglex::FFGLFBO bins;
+    ffglex::UniformBuffer material; // the material block's record
 };
 
 } // namespace fx::debris

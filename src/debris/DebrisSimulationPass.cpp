@@ -27,24 +27,10 @@ struct SimulationUniforms : ffglex::ProgramUniforms {
     ffglex::FloatUniform stage{this, "stage"};
     ffglex::FloatUniform aspect{this, "aspect"};
     ffglex::FloatUniform useMotion{this, "useMotion"};
-    ffglex::FloatUniform mG{this, "mG"};
-    ffglex::FloatUniform mTau{this, "mTau"};
-    ffglex::FloatUniform mInherit{this, "mInherit"};
-    ffglex::FloatUniform mPop{this, "mPop"};
-    ffglex::FloatUniform mSpin{this, "mSpin"};
-    ffglex::FloatUniform mLife{this, "mLife"};
-    ffglex::FloatUniform mSizeMin{this, "mSizeMin"};
-    ffglex::FloatUniform mSizeMax{this, "mSizeMax"};
-    ffglex::FloatUniform mSpawn{this, "mSpawn"};
-    ffglex::FloatUniform mDrip{this, "mDrip"};
-    ffglex::FloatUniform mTurb{this, "mTurb"};
-    ffglex::FloatUniform mSizeBy{this, "mSizeBy"};
-    ffglex::FloatUniform mRest{this, "mRest"};
-    ffglex::FloatUniform mFric{this, "mFric"};
-    ffglex::FloatUniform mCollide{this, "mCollide"};
     ffglex::FloatUniform mFloor{this, "mFloor"};
 } const kSimulationUniforms;
-const ffglex::ProgramTable kSimulationTable = {&kSimulationInputs, &kSimulationUniforms};
+const ffglex::ProgramTable kSimulationTable = {&kSimulationInputs, &kSimulationUniforms,
+                                               &kMaterialBlock};
 } // namespace
 
 ffglex::ShaderSource DebrisSimulationPass::FragmentText() {
@@ -54,11 +40,13 @@ ffglex::ShaderSource DebrisSimulationPass::FragmentText() {
 }
 
 bool DebrisSimulationPass::Build() {
-    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable));
+    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable)) &&
+           material.Create(kMaterialBlockSize);
 }
 
 void DebrisSimulationPass::Release() {
     program.FreeGLResources();
+    material.Release();
 }
 
 void DebrisSimulationPass::Run(int stage, const PassTarget& target,
@@ -66,6 +54,7 @@ void DebrisSimulationPass::Run(int stage, const PassTarget& target,
                                const DebrisSimulationUniforms& u,
                                const ffglex::FFGLScreenQuad& quad) {
     const SimulationInputs& in = kSimulationInputs;
+    material.Bind(kMaterialBlock.binding, &u.material, sizeof u.material);
     DrawPass(quad, target, program,
              {{in.fxTex, textures.capture},
               {in.s0Tex, textures.state[0]},
@@ -88,22 +77,6 @@ void DebrisSimulationPass::SendUniforms(ffglex::FFGLShader& program, int stage,
     program.Set(s.stage, static_cast<float>(stage));
     program.Set(s.aspect, u.aspect);
     program.Set(s.useMotion, u.useMotion ? 1.f : 0.f);
-    const DebrisMaterial& m = u.material;
-    program.Set(s.mG, m.mG);
-    program.Set(s.mTau, m.mTau);
-    program.Set(s.mInherit, m.mInherit);
-    program.Set(s.mPop, m.mPop);
-    program.Set(s.mSpin, m.mSpin);
-    program.Set(s.mLife, m.mLife);
-    program.Set(s.mSizeMin, m.mSizeMin);
-    program.Set(s.mSizeMax, m.mSizeMax);
-    program.Set(s.mSpawn, m.mSpawn);
-    program.Set(s.mDrip, m.mDrip);
-    program.Set(s.mTurb, m.mTurb);
-    program.Set(s.mSizeBy, m.mSizeBy);
-    program.Set(s.mRest, m.mRest);
-    program.Set(s.mFric, m.mFric);
-    program.Set(s.mCollide, m.mCollide);
     program.Set(s.mFloor, u.floor);
 }
 

@@ -9,6 +9,7 @@
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
+#include "debris/DebrisMaterial.h"
 #include "debris/DebrisRenderPass.h"
 #include "gpu/FramePass.h"
 #include "gpu/PassPrelude.h"
@@ -18,6 +19,7 @@
 #include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglex/ProgramCache.h"
 
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -193,8 +195,9 @@ TEST_F(FirstInstance, BuildsEachProgramOnce) {
 }
 
 // Every uniform a pass's program declares is a member of its inputs or its uniforms, of the
-// type the GLSL gives it, and the program carries its label for debuggers. The effect program's
-// table is left out: the SDK sets an effect's own uniforms by name.
+// type the GLSL gives it, or of the block its table names; and the program carries its label for
+// debuggers. The effect program's table is left out: the SDK sets an effect's own uniforms by
+// name.
 TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
     const auto typeOf = [](ffglex::UniformType type) -> GLenum {
         switch (type) {
@@ -234,6 +237,16 @@ TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
             GLint size = 0;
             GLenum type = GL_NONE;
             glGetActiveUniform(program.program, i, sizeof name, nullptr, &size, &type, name);
+            GLint block = -1;
+            glGetActiveUniformsiv(program.program, 1, &i, GL_UNIFORM_BLOCK_INDEX, &block);
+            if (block >= 0) {
+                char blockName[64] = {};
+                glGetActiveUniformBlockName(program.program, static_cast<GLuint>(block),
+                                            sizeof blockName, nullptr, blockName);
+                ASSERT_NE(program.table->block, nullptr) << name << " is in a block";
+                EXPECT_STREQ(program.table->block->name, blockName) << name;
+                continue;
+            }
             auto member = members.find(name);
             if (member == members.end())
                 ADD_FAILURE() << name << " is declared but no member";
@@ -243,6 +256,65 @@ TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
         }
     }
     EXPECT_GT(checked, 50);
+}
+
+// The debris material block is the C++ record field for field: each member at the record's
+// offset of the field of its name, the block no larger than the buffer bound for it.
+TEST_F(FirstInstance, LaysTheMaterialBlockOutAsTheRecord) {
+    using Material = fx::debris::DebrisMaterial;
+    const std::map<std::string, size_t> offsets = {
+        {"mG", offsetof(Material, mG)},
+        {"mTau", offsetof(Material, mTau)},
+        {"mInherit", offsetof(Material, mInherit)},
+        {"mPop", offsetof(Material, mPop)},
+        {"mSpin", offsetof(Material, mSpin)},
+        {"mFlutA", offsetof(Material, mFlutA)},
+        {"mFlutW", offsetof(Material, mFlutW)},
+        {"mStretch", offsetof(Material, mStretch)},
+        {"mExpand", offsetof(Material, mExpand)},
+        {"mTwinkle", offsetof(Material, mTwinkle)},
+        {"mAdditive", offsetof(Material, mAdditive)},
+        {"mLife", offsetof(Material, mLife)},
+        {"mSizeMin", offsetof(Material, mSizeMin)},
+        {"mSizeMax", offsetof(Material, mSizeMax)},
+        {"mSpawn", offsetof(Material, mSpawn)},
+        {"mDrip", offsetof(Material, mDrip)},
+        {"mQuant", offsetof(Material, mQuant)},
+        {"mTurb", offsetof(Material, mTurb)},
+        {"mShape", offsetof(Material, mShape)},
+        {"mSizeBy", offsetof(Material, mSizeBy)},
+        {"mRest", offsetof(Material, mRest)},
+        {"mFric", offsetof(Material, mFric)},
+        {"mCollide", offsetof(Material, mCollide)},
+    };
+    GLuint simulation = 0;
+    for (const ffglex::ProgramLabel& program :
+         ffglex::ProgramCache::Labels(ffglex::CurrentGLContextId()))
+        if (program.label == "DebrisSimulation")
+            simulation = program.program;
+    ASSERT_NE(simulation, 0u);
+    const GLuint block = glGetUniformBlockIndex(simulation, "DebrisMaterialBlock");
+    ASSERT_NE(block, GL_INVALID_INDEX);
+    GLint size = 0, count = 0;
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, &count);
+    EXPECT_LE(static_cast<size_t>(size), fx::debris::kMaterialBlockSize);
+    EXPECT_EQ(static_cast<size_t>(count), offsets.size());
+    std::vector<GLint> members(static_cast<size_t>(count));
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES,
+                              members.data());
+    for (const GLint member : members) {
+        const GLuint index = static_cast<GLuint>(member);
+        char name[64] = {};
+        glGetActiveUniformName(simulation, index, sizeof name, nullptr, name);
+        GLint offset = -1;
+        glGetActiveUniformsiv(simulation, 1, &index, GL_UNIFORM_OFFSET, &offset);
+        auto field = offsets.find(name);
+        if (field == offsets.end())
+            ADD_FAILURE() << name << " is no field of the record";
+        else
+            EXPECT_EQ(static_cast<size_t>(offset), field->second) << name;
+    }
 }
 
 // "0-1, 3-12, 15": the units a table gives its samplers.

@@ -13,6 +13,8 @@ public:
     static constexpr int kUnits = 16;
     // Draw buffers whose colour masks are recorded.
     static constexpr int kDrawBuffers = 8;
+    // The uniform-buffer binding points a module may bind: its blocks' (kMaterialBlockBinding).
+    static constexpr int kUniformBufferBindings = 1;
     // Capabilities that change what a full-screen draw or a clear writes; all are off while the
     // module works.
     static constexpr int kCapabilityCount = 25;
@@ -30,6 +32,11 @@ private:
     GLint vertexArray = 0;
     GLint arrayBuffer = 0;
     GLint unpackBuffer = 0;
+    GLint uniformBuffer = 0;
+    struct BufferRange {
+        GLint buffer = 0;
+        GLint64 start = 0, size = 0;
+    } uniformBuffers[kUniformBufferBindings];
     GLint activeUnit = GL_TEXTURE0;
     GLint textures[kUnits] = {};
     GLint samplers[kUnits] = {};

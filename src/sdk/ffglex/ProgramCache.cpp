@@ -175,6 +175,20 @@ void ResolveTable(ProgramCacheEntry& entry) {
             else if (!sampler.optional)
                 LogProgram("Sampler not in program: ", entry, sampler.name);
         }
+    if (const UniformBlock* block = entry.table->block) {
+        const GLuint index = glGetUniformBlockIndex(entry.program, block->name);
+        GLint size = 0;
+        if (index != GL_INVALID_INDEX)
+            glGetActiveUniformBlockiv(entry.program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        if (index == GL_INVALID_INDEX) {
+            if (!block->optional)
+                LogProgram("Uniform block not in program: ", entry, block->name);
+        } else if (static_cast<size_t>(size) > block->size) {
+            LogProgram("Uniform block larger than its record: ", entry, block->name);
+        } else {
+            glUniformBlockBinding(entry.program, index, block->binding);
+        }
+    }
     if (!entry.table->uniforms)
         return;
     for (const UniformName& uniform : entry.table->uniforms->uniforms) {

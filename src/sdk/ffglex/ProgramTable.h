@@ -89,10 +89,20 @@ using Vec3Uniform = Uniform<UniformType::Vec3>;
 using Vec4Uniform = Uniform<UniformType::Vec4>;
 using IntUniform = Uniform<UniformType::Int>;
 
-// A program's inputs and uniforms; either may be absent.
+// A `std140` uniform block: the C++ record of `size` bytes mirrors the GLSL block member for
+// member, and a UniformBuffer of it is bound on `binding` for the program's draws.
+struct UniformBlock {
+    const char* name;
+    GLuint binding;
+    size_t size;
+    bool optional = false;
+};
+
+// A program's inputs, uniforms and uniform block; each may be absent.
 struct ProgramTable {
     const ProgramInputs* inputs = nullptr;
     const ProgramUniforms* uniforms = nullptr;
+    const UniformBlock* block = nullptr;
 };
 
 } // namespace ffglex
