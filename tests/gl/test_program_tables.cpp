@@ -199,21 +199,6 @@ TEST_F(FirstInstance, BuildsEachProgramOnce) {
 // debuggers. The effect program's table is left out: the SDK sets an effect's own uniforms by
 // name.
 TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
-    const auto typeOf = [](ffglex::UniformType type) -> GLenum {
-        switch (type) {
-        case ffglex::UniformType::Float:
-            return GL_FLOAT;
-        case ffglex::UniformType::Vec2:
-            return GL_FLOAT_VEC2;
-        case ffglex::UniformType::Vec3:
-            return GL_FLOAT_VEC3;
-        case ffglex::UniformType::Vec4:
-            return GL_FLOAT_VEC4;
-        case ffglex::UniformType::Int:
-            return GL_INT;
-        }
-        return GL_NONE;
-    };
     int checked = 0;
     for (const ffglex::ProgramLabel& program :
          ffglex::ProgramCache::Labels(ffglex::CurrentGLContextId())) {
@@ -229,7 +214,7 @@ TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
                 members[sampler.name] = GL_SAMPLER_2D;
         if (program.table->uniforms)
             for (const ffglex::UniformName& uniform : program.table->uniforms->uniforms)
-                members[uniform.name] = typeOf(uniform.type);
+                members[uniform.name] = ffglex::GLType(uniform.type);
         GLint count = 0;
         glGetProgramiv(program.program, GL_ACTIVE_UNIFORMS, &count);
         for (GLuint i = 0; i < static_cast<GLuint>(count); ++i) {

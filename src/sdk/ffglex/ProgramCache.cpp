@@ -136,22 +136,6 @@ bool BuildSucceeded(const ProgramCacheEntry& entry) {
     return false;
 }
 
-GLenum GLType(UniformType type) {
-    switch (type) {
-    case UniformType::Float:
-        return GL_FLOAT;
-    case UniformType::Vec2:
-        return GL_FLOAT_VEC2;
-    case UniformType::Vec3:
-        return GL_FLOAT_VEC3;
-    case UniformType::Vec4:
-        return GL_FLOAT_VEC4;
-    case UniformType::Int:
-        return GL_INT;
-    }
-    return GL_NONE;
-}
-
 GLenum DeclaredType(GLuint program, const char* name) {
     GLuint index = GL_INVALID_INDEX;
     glGetUniformIndices(program, 1, &name, &index);

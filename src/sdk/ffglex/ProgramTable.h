@@ -14,6 +14,23 @@ namespace ffglex {
 // What a uniform holds, as the GLSL declares it.
 enum class UniformType { Float, Vec2, Vec3, Vec4, Int };
 
+// The type GL reports for a uniform the GLSL declares so.
+constexpr GLenum GLType(UniformType type) {
+    switch (type) {
+    case UniformType::Float:
+        return GL_FLOAT;
+    case UniformType::Vec2:
+        return GL_FLOAT_VEC2;
+    case UniformType::Vec3:
+        return GL_FLOAT_VEC3;
+    case UniformType::Vec4:
+        return GL_FLOAT_VEC4;
+    case UniformType::Int:
+        return GL_INT;
+    }
+    return GL_NONE;
+}
+
 // Optional: a program may lack it without a report, where a variant's optimiser drops what
 // its switches leave unread.
 struct SamplerUnit {
