@@ -2,19 +2,31 @@
 
 #include "debris/DebrisAtlasShader.h"
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisMaterial.h"
 #include "gpu/PassPrelude.h"
 
-#include <string>
+#include <vector>
 
 namespace fx::debris {
 
 namespace {
-const ffglex::ProgramTable kAtlasTable = {
-    {{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 3}}, {{"aspect"}}};
+struct AtlasInputs : ffglex::ProgramInputs {
+    ffglex::Sampler fxTex{this, "fxTex", 0};
+    ffglex::Sampler prevAtlas{this, "prevAtlas", 1};
+    ffglex::Sampler s0Tex{this, "s0Tex", 2};
+    ffglex::Sampler s2Tex{this, "s2Tex", 3};
+} const kAtlasInputs;
+struct AtlasUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform aspect{this, "aspect"};
+} const kAtlasUniforms;
+// Every debris text declares the material block; the atlas reads none of it.
+const ffglex::ProgramTable kAtlasTable = {&kAtlasInputs, &kAtlasUniforms, &kOptionalMaterialBlock};
 } // namespace
 
-std::string DebrisAtlasPass::FragmentText() {
-    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisAtlasFS;
+ffglex::ShaderSource DebrisAtlasPass::FragmentText() {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisAtlasShader", kDebrisAtlasFS}};
 }
 
 bool DebrisAtlasPass::Build() {
@@ -30,11 +42,11 @@ void DebrisAtlasPass::Run(const PassTarget& target, const DebrisAtlasInput& inpu
     if (!Built())
         return;
     DrawPass(quad, target, program,
-             {{"fxTex", input.capture},
-              {"prevAtlas", input.previousAtlas},
-              {"s0Tex", input.state0},
-              {"s2Tex", input.state2}},
-             [&](ffglex::FFGLShader& p) { p.Set("aspect", input.aspect); });
+             {{kAtlasInputs.fxTex, input.capture},
+              {kAtlasInputs.prevAtlas, input.previousAtlas},
+              {kAtlasInputs.s0Tex, input.state0},
+              {kAtlasInputs.s2Tex, input.state2}},
+             [&](ffglex::FFGLShader& p) { p.Set(kAtlasUniforms.aspect, input.aspect); });
 }
 
 } // namespace fx::debris

@@ -19,7 +19,7 @@ struct DebrisAtlasInput {
 class DebrisAtlasPass {
 public:
     // The fragment text Build compiles, with the pass-through vertex shader.
-    static std::string FragmentText();
+    static ffglex::ShaderSource FragmentText();
 
     bool Build();
     void Release();

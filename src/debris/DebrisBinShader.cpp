@@ -18,14 +18,6 @@ uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
 uniform float lastDt;
 uniform float aspect;
-uniform float mLife;
-uniform float mStretch;
-uniform float mExpand;
-uniform float mTwinkle;
-uniform float mQuant;
-uniform float mFlutA;
-uniform float mFlutW;
-uniform int mShape;
 // Tiles across and up the output; the last column and row may be partly outside it.
 uniform vec2 binTiles;
 

@@ -7,6 +7,33 @@ namespace fx::debris {
 const char kDebrisCommonGlsl[] = R"GLSL(
 const int kPieces = 96;
 
+// The frame's material, the record DebrisMaterial (DebrisMaterial.h) field for field.
+layout(std140) uniform DebrisMaterialBlock {
+    float mG;
+    float mTau;
+    float mInherit;
+    float mPop;
+    float mSpin;
+    float mFlutA;
+    float mFlutW;
+    float mStretch;
+    float mExpand;
+    float mTwinkle;
+    float mAdditive;
+    float mLife;
+    float mSizeMin;
+    float mSizeMax;
+    float mSpawn;
+    float mDrip;
+    float mQuant;
+    float mTurb;
+    int mShape;
+    float mSizeBy;
+    float mRest;
+    float mFric;
+    float mCollide;
+};
+
 // Every random choice of the debris system: a value in 0..1 from two numbers.
 float h21(vec2 p)
 {

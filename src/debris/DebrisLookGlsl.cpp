@@ -16,19 +16,10 @@ uniform sampler2D atlasTex;
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
-uniform float mLife;
-uniform float mStretch;
-uniform float mExpand;
-uniform float mTwinkle;
-uniform float mAdditive;
-uniform float mQuant;
-uniform float mFlutA;
-uniform float mFlutW;
 #ifdef DEBRIS_SHAPE
-// A program built for one shape keeps only that shape's code.
-const int mShape = DEBRIS_SHAPE;
-#else
-uniform int mShape;
+// A program built for one shape keeps only that shape's code: the material's shape is the
+// constant from here on.
+#define mShape DEBRIS_SHAPE
 #endif
 
 // Towards the key light, near Studio 3D's resting key; used as it stands, not normalised.

@@ -21,6 +21,10 @@ const std::array<DebrisMaterial, kMaterialCount> kDebrisMaterials = {{
 }};
 // clang-format on
 
+const ffglex::UniformBlock kMaterialBlock = {"DebrisMaterialBlock", 0, kMaterialBlockSize};
+const ffglex::UniformBlock kOptionalMaterialBlock = {"DebrisMaterialBlock", 0, kMaterialBlockSize,
+                                                     true};
+
 int SelectDebrisRow(float materialOption, float debrisAmount, int autoMaterial) {
     if (!std::isfinite(materialOption) || !(debrisAmount > 0.001f))
         return -1;

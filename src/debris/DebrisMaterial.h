@@ -1,7 +1,11 @@
 #pragma once
-// The ten debris materials and how the host's parameters pick one for a frame. Each field
-// reaches the debris shaders as the uniform of the same name.
+// The ten debris materials and how the host's parameters pick one for a frame. The record reaches
+// the debris shaders whole, as the std140 block DebrisMaterialBlock (DebrisCommonGlsl), whose
+// members are its fields by name and in order.
+#include "sdk/ffglex/ProgramTable.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace fx::debris {
@@ -31,7 +35,14 @@ struct DebrisMaterial {
     float mFric;         // friction on contact
     float mCollide;      // collision strength; 0 switches body, floor and walls off
 };
-static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits each");
+static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits each, as std140 lays out");
+
+// The block's record, rounded up to the 16 bytes std140 may round a block to; bound on the
+// module's one uniform-buffer binding point.
+constexpr std::size_t kMaterialBlockSize = (sizeof(DebrisMaterial) + 15) / 16 * 16;
+extern const ffglex::UniformBlock kMaterialBlock;
+// The same for the programs that may read none of it.
+extern const ffglex::UniformBlock kOptionalMaterialBlock;
 
 constexpr int kMaterialCount = 10;
 

@@ -10,88 +10,105 @@
 #include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace fx::debris {
 
 namespace {
-// The frame's timing, the material's look and the tile grid, as SendFrameAndLook sends them to
-// every program; `unread` are optional: the program, or some of its variants, do not read them.
-std::vector<ffglex::UniformName> FrameAndLook(std::initializer_list<const char*> unread) {
-    std::vector<ffglex::UniformName> uniforms = {
-        {"lastDt"},    {"aspect"}, {"ptime"},  {"mLife"},  {"mStretch"}, {"mExpand"}, {"mTwinkle"},
-        {"mAdditive"}, {"mQuant"}, {"mFlutA"}, {"mFlutW"}, {"mShape"},   {"binTiles"}};
-    for (ffglex::UniformName& uniform : uniforms)
-        for (const char* name : unread)
-            uniform.optional = uniform.optional || std::strcmp(uniform.name, name) == 0;
-    return uniforms;
-}
-const std::vector<ffglex::SamplerUnit> kStateSamplers = {
-    {"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 4}, {"s3Tex", 5}};
+// The frame's timing and the tile grid, as SendFrameAndLook sends them to every program (the
+// material's look is the material block); each program's own struct marks optional what it, or
+// some of its variants, does not read.
+struct FrameAndLook : ffglex::ProgramUniforms {
+    ffglex::FloatUniform lastDt{this, "lastDt"};
+    ffglex::FloatUniform aspect{this, "aspect"};
+    ffglex::FloatUniform ptime{this, "ptime"};
+    ffglex::Vec2Uniform binTiles{this, "binTiles"};
+};
+
+// The states on their units, for the look, bin and walk programs.
+struct StateInputs : ffglex::ProgramInputs {
+    ffglex::Sampler s0Tex{this, "s0Tex", 2};
+    ffglex::Sampler s1Tex{this, "s1Tex", 3};
+    ffglex::Sampler s2Tex{this, "s2Tex", 4};
+    ffglex::Sampler s3Tex{this, "s3Tex", 5};
+};
 
 // The walk for one shape reads each piece's look from the look table, where the walk for every
 // shape computes it from the states and the material; a shape without pictures leaves the atlas.
-const ffglex::ProgramTable kWalkTable = {
-    {{"fxTex", 0},
-     {"atlasTex", 1, true},
-     {"s0Tex", 2, true},
-     {"s1Tex", 3, true},
-     {"s2Tex", 4, true},
-     {"s3Tex", 5, true},
-     {"binTex", 6},
-     {"lookTex", 7, true}},
-    FrameAndLook({"lastDt", "ptime", "mLife", "mStretch", "mExpand", "mTwinkle", "mAdditive",
-                  "mFlutA", "mFlutW", "mShape"})};
-const ffglex::ProgramTable kPlainTable = {{{"fxTex", 0}, {"binTex", 6}}, {{"binTiles"}}};
-const ffglex::ProgramTable kLookTable = {
-    {{"atlasTex", 1}, {"s0Tex", 2}, {"s1Tex", 3}, {"s2Tex", 4}, {"s3Tex", 5}},
-    FrameAndLook({"binTiles", "mAdditive", "mQuant"})};
-const ffglex::ProgramTable kBinTable = {kStateSamplers,
-                                        FrameAndLook({"mAdditive", "mLife", "ptime"})};
+struct WalkInputs : ffglex::ProgramInputs {
+    ffglex::Sampler fxTex{this, "fxTex", 0};
+    ffglex::Sampler atlasTex{this, "atlasTex", 1, true};
+    ffglex::Sampler s0Tex{this, "s0Tex", 2, true};
+    ffglex::Sampler s1Tex{this, "s1Tex", 3, true};
+    ffglex::Sampler s2Tex{this, "s2Tex", 4, true};
+    ffglex::Sampler s3Tex{this, "s3Tex", 5, true};
+    ffglex::Sampler binTex{this, "binTex", 6};
+    ffglex::Sampler lookTex{this, "lookTex", 7, true};
+} const kWalkInputs;
+struct WalkUniforms : FrameAndLook {
+    WalkUniforms() { Optional(lastDt, ptime); }
+} const kWalkUniforms;
+const ffglex::ProgramTable kWalkTable = {&kWalkInputs, &kWalkUniforms, &kOptionalMaterialBlock};
 
-std::string Prelude(const std::string& defines) {
-    return std::string("#version 410 core\n") + defines + kDebrisCommonGlsl + kDebrisLookGlsl;
+struct PlainInputs : ffglex::ProgramInputs {
+    ffglex::Sampler fxTex{this, "fxTex", 0};
+    ffglex::Sampler binTex{this, "binTex", 6};
+} const kPlainInputs;
+struct PlainUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform binTiles{this, "binTiles"};
+} const kPlainUniforms;
+const ffglex::ProgramTable kPlainTable = {&kPlainInputs, &kPlainUniforms, &kOptionalMaterialBlock};
+
+struct LookInputs : StateInputs {
+    ffglex::Sampler atlasTex{this, "atlasTex", 1};
+} const kLookInputs;
+struct LookUniforms : FrameAndLook {
+    LookUniforms() { Optional(binTiles); }
+} const kLookUniforms;
+const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms, &kMaterialBlock};
+
+const StateInputs kBinInputs;
+struct BinUniforms : FrameAndLook {
+    BinUniforms() { Optional(ptime); }
+} const kBinUniforms;
+const ffglex::ProgramTable kBinTable = {&kBinInputs, &kBinUniforms, &kMaterialBlock};
+
+ffglex::ShaderSource Prelude(const std::string& defines, const char* name, const char* body) {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n" + defines},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisLookGlsl", kDebrisLookGlsl},
+                                           {name, body}};
 }
-// The frame's timing, the material's look and the tile grid; a program that does not read one of
-// them (or holds the shape as a constant) skips it.
-void SendFrameAndLook(ffglex::FFGLShader& program, const DebrisRenderInput& input) {
-    program.Set("lastDt", input.lastDt);
-    program.Set("aspect", input.aspect);
-    program.Set("ptime", input.ptime);
-    const DebrisLook& look = input.look;
-    program.Set("mLife", look.mLife);
-    program.Set("mStretch", look.mStretch);
-    program.Set("mExpand", look.mExpand);
-    program.Set("mTwinkle", look.mTwinkle);
-    program.Set("mAdditive", look.mAdditive);
-    program.Set("mQuant", look.mQuant);
-    program.Set("mFlutA", look.mFlutA);
-    program.Set("mFlutW", look.mFlutW);
-    program.Set("mShape", look.mShape);
-    program.Set("binTiles", input.grid.tilesX, input.grid.tilesY);
+// The frame's timing and the tile grid; a program that does not read one of them skips it.
+void SendFrameAndLook(ffglex::FFGLShader& program, const FrameAndLook& u,
+                      const DebrisRenderInput& input) {
+    program.Set(u.lastDt, input.lastDt);
+    program.Set(u.aspect, input.aspect);
+    program.Set(u.ptime, input.ptime);
+    program.Set(u.binTiles, input.grid.tilesX, input.grid.tilesY);
 }
 } // namespace
 
-std::string DebrisRenderPass::WalkText(int shape) {
+ffglex::ShaderSource DebrisRenderPass::WalkText(int shape) {
     std::string defines = "#define DEBRIS_PIECES\n";
     if (shape >= 0 && shape < kShapePrograms)
         defines += "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
-    return Prelude(defines) + kDebrisRenderFS;
+    return Prelude(defines, "DebrisRenderShader", kDebrisRenderFS);
 }
 
-std::string DebrisRenderPass::PlainText() {
-    return Prelude("") + kDebrisRenderFS;
+ffglex::ShaderSource DebrisRenderPass::PlainText() {
+    return Prelude("", "DebrisRenderShader", kDebrisRenderFS);
 }
 
-std::string DebrisRenderPass::LookText() {
-    return Prelude("") + kDebrisLookFS;
+ffglex::ShaderSource DebrisRenderPass::LookText() {
+    return Prelude("", "DebrisLookShader", kDebrisLookFS);
 }
 
-std::string DebrisRenderPass::BinText() {
-    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisBinFS;
+ffglex::ShaderSource DebrisRenderPass::BinText() {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisBinShader", kDebrisBinFS}};
 }
 
 bool DebrisRenderPass::Build(Walk walk) {
@@ -101,7 +118,7 @@ bool DebrisRenderPass::Build(Walk walk) {
         plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
         lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
         binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
-        looks.Create(kPieceCount, kLookRows, GL_RGBA32F) &&
+        looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
@@ -134,23 +151,24 @@ void DebrisRenderPass::Release() {
     binProgram.FreeGLResources();
     looks.Release();
     bins.Release();
+    material.Release();
 }
 
 GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad) {
-    const auto sendFrameAndLook = [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, input); };
+    material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     DrawPass(quad, looks, lookProgram,
-             {{"atlasTex", input.atlas},
-              {"s0Tex", input.states[0]},
-              {"s1Tex", input.states[1]},
-              {"s2Tex", input.states[2]},
-              {"s3Tex", input.states[3]}},
-             sendFrameAndLook);
+             {{kLookInputs.atlasTex, input.atlas},
+              {kLookInputs.s0Tex, input.states[0]},
+              {kLookInputs.s1Tex, input.states[1]},
+              {kLookInputs.s2Tex, input.states[2]},
+              {kLookInputs.s3Tex, input.states[3]}},
+             [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kLookUniforms, input); });
     DrawPass(quad, PassTarget(bins, input.grid.columns, input.grid.rows), binProgram,
-             {{"s0Tex", input.states[0]},
-              {"s1Tex", input.states[1]},
-              {"s2Tex", input.states[2]},
-              {"s3Tex", input.states[3]}},
-             sendFrameAndLook);
+             {{kBinInputs.s0Tex, input.states[0]},
+              {kBinInputs.s1Tex, input.states[1]},
+              {kBinInputs.s2Tex, input.states[2]},
+              {kBinInputs.s3Tex, input.states[3]}},
+             [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kBinUniforms, input); });
     return bins.texture;
 }
 
@@ -181,20 +199,23 @@ void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& in
                            const ffglex::FFGLScreenQuad& quad) {
     if (!Built())
         return;
+    material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    DrawPass(quad, target, WalkProgram(input.look.mShape),
-             {{"fxTex", input.capture},
-              {"atlasTex", input.atlas},
-              {"s0Tex", input.states[0]},
-              {"s1Tex", input.states[1]},
-              {"s2Tex", input.states[2]},
-              {"s3Tex", input.states[3]},
-              {"binTex", input.bins},
-              {"lookTex", looks.texture}},
-             [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, input); });
-    DrawPass(
-        quad, target, plainProgram, {{"fxTex", input.capture}, {"binTex", input.bins}},
-        [&](ffglex::FFGLShader& p) { p.Set("binTiles", input.grid.tilesX, input.grid.tilesY); });
+    DrawPass(quad, target, WalkProgram(input.material.mShape),
+             {{kWalkInputs.fxTex, input.capture},
+              {kWalkInputs.atlasTex, input.atlas},
+              {kWalkInputs.s0Tex, input.states[0]},
+              {kWalkInputs.s1Tex, input.states[1]},
+              {kWalkInputs.s2Tex, input.states[2]},
+              {kWalkInputs.s3Tex, input.states[3]},
+              {kWalkInputs.binTex, input.bins},
+              {kWalkInputs.lookTex, looks.texture}},
+             [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kWalkUniforms, input); });
+    DrawPass(quad, target, plainProgram,
+             {{kPlainInputs.fxTex, input.capture}, {kPlainInputs.binTex, input.bins}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set(kPlainUniforms.binTiles, input.grid.tilesX, input.grid.tilesY);
+             });
 }
 
 } // namespace fx::debris

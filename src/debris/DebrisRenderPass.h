@@ -1,22 +1,11 @@
 #pragma once
+#include "debris/DebrisMaterial.h"
 #include "gpu/FramePass.h"
+#include "sdk/ffglex/UniformBuffer.h"
 
 #include <string>
 
 namespace fx::debris {
-
-// The material fields the render pass reads, each sent to the uniform of the same name.
-struct DebrisLook {
-    float mLife = 0.f;
-    float mStretch = 0.f;
-    float mExpand = 0.f;
-    float mTwinkle = 0.f;
-    float mAdditive = 0.f;
-    float mQuant = 0.f;
-    float mFlutA = 0.f;
-    float mFlutW = 0.f;
-    int mShape = 0;
-};
 
 // The screen tiles of the bins: square tiles of kBinTilePixels output pixels, larger where the
 // output has more than kBinGridSize of them on a side.
@@ -40,7 +29,7 @@ struct DebrisRenderInput {
     float aspect = 1.f;        // width / height of the internal render size
     float ptime = 0.f;         // the debris clock (s)
     BinGrid grid;              // the tiles of the viewport Run() draws into
-    DebrisLook look;
+    DebrisMaterial material{}; // the material block's record, of which the passes read the look
 };
 
 // Draws the frame's final picture: the effect output with every live piece in front of or
@@ -60,10 +49,10 @@ public:
     // The fragment texts the pass compiles, each with the pass-through vertex shader: the walk
     // over the tiles with pieces, built for one shape (0..8) or, for any other value, for every
     // shape; the plain draw of the other tiles; the pieces' look table; the binning.
-    static std::string WalkText(int shape);
-    static std::string PlainText();
-    static std::string LookText();
-    static std::string BinText();
+    static ffglex::ShaderSource WalkText(int shape);
+    static ffglex::ShaderSource PlainText();
+    static ffglex::ShaderSource LookText();
+    static ffglex::ShaderSource BinText();
 
     // The general walk, the plain, look and bin programs and the look and bin targets; for
     // PerShape also requests every shape's walk, which Run uses once it is ready.
@@ -71,7 +60,7 @@ public:
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&
-               binProgram.IsReady() && looks.Exists() && bins.Exists();
+               binProgram.IsReady() && looks.Exists() && bins.Exists() && material.Exists();
     }
     // Draws the look table of input's pieces, which Run's walks for one shape read, then their
     // bins into the bin target, and returns its texture for Run's input.bins. Reads the states,
@@ -98,6 +87,7 @@ private:
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO looks; // kPieceCount x kLookRows
     ffglex::FFGLFBO bins;
+    ffglex::UniformBuffer material; // the material block's record
 };
 
 } // namespace fx::debris

@@ -4,80 +4,80 @@
 #include "debris/DebrisSimulationShader.h"
 #include "gpu/PassPrelude.h"
 
-#include <string>
+#include <vector>
 
 namespace fx::debris {
 
 namespace {
-const ffglex::ProgramTable kSimulationTable = {
-    {{"fxTex", 0},
-     {"s0Tex", 1},
-     {"s1Tex", 2},
-     {"s2Tex", 3},
-     {"physTex", 4},
-     {"fieldTex", 5},
-     {"motionTex", 6},
-     {"s3Tex", 7}},
-    {{"dt"},        {"amount"},   {"inertia"},  {"seed"},     {"stage"}, {"aspect"},
-     {"useMotion"}, {"mG"},       {"mTau"},     {"mInherit"}, {"mPop"},  {"mSpin"},
-     {"mLife"},     {"mSizeMin"}, {"mSizeMax"}, {"mSpawn"},   {"mDrip"}, {"mTurb"},
-     {"mSizeBy"},   {"mRest"},    {"mFric"},    {"mCollide"}, {"mFloor"}}};
+struct SimulationInputs : ffglex::ProgramInputs {
+    ffglex::Sampler fxTex{this, "fxTex", 0};
+    ffglex::Sampler s0Tex{this, "s0Tex", 1};
+    ffglex::Sampler s1Tex{this, "s1Tex", 2};
+    ffglex::Sampler s2Tex{this, "s2Tex", 3};
+    ffglex::Sampler physTex{this, "physTex", 4};
+    ffglex::Sampler fieldTex{this, "fieldTex", 5};
+    ffglex::Sampler motionTex{this, "motionTex", 6};
+    ffglex::Sampler s3Tex{this, "s3Tex", 7};
+} const kSimulationInputs;
+struct SimulationUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform dt{this, "dt"};
+    ffglex::FloatUniform amount{this, "amount"};
+    ffglex::FloatUniform inertia{this, "inertia"};
+    ffglex::FloatUniform seed{this, "seed"};
+    ffglex::FloatUniform stage{this, "stage"};
+    ffglex::FloatUniform aspect{this, "aspect"};
+    ffglex::FloatUniform useMotion{this, "useMotion"};
+    ffglex::FloatUniform mFloor{this, "mFloor"};
+} const kSimulationUniforms;
+const ffglex::ProgramTable kSimulationTable = {&kSimulationInputs, &kSimulationUniforms,
+                                               &kMaterialBlock};
 } // namespace
 
-std::string DebrisSimulationPass::FragmentText() {
-    return std::string("#version 410 core\n") + kDebrisCommonGlsl + kDebrisSimulationFS;
+ffglex::ShaderSource DebrisSimulationPass::FragmentText() {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisSimulationShader", kDebrisSimulationFS}};
 }
 
 bool DebrisSimulationPass::Build() {
-    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable));
+    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable)) &&
+           material.Create(kMaterialBlockSize);
 }
 
 void DebrisSimulationPass::Release() {
     program.FreeGLResources();
+    material.Release();
 }
 
 void DebrisSimulationPass::Run(int stage, const PassTarget& target,
                                const DebrisSimulationTextures& textures,
                                const DebrisSimulationUniforms& u,
                                const ffglex::FFGLScreenQuad& quad) {
+    const SimulationInputs& in = kSimulationInputs;
+    material.Bind(kMaterialBlock.binding, &u.material, sizeof u.material);
     DrawPass(quad, target, program,
-             {{"fxTex", textures.capture},
-              {"s0Tex", textures.state[0]},
-              {"s1Tex", textures.state[1]},
-              {"s2Tex", textures.state[2]},
-              {"physTex", textures.physField},
-              {"fieldTex", textures.maskField},
-              {"motionTex", textures.motionField},
-              {"s3Tex", textures.state[3]}},
+             {{in.fxTex, textures.capture},
+              {in.s0Tex, textures.state[0]},
+              {in.s1Tex, textures.state[1]},
+              {in.s2Tex, textures.state[2]},
+              {in.physTex, textures.physField},
+              {in.fieldTex, textures.maskField},
+              {in.motionTex, textures.motionField},
+              {in.s3Tex, textures.state[3]}},
              [&](ffglex::FFGLShader& p) { SendUniforms(p, stage, u); });
 }
 
 void DebrisSimulationPass::SendUniforms(ffglex::FFGLShader& program, int stage,
                                         const DebrisSimulationUniforms& u) {
-    program.Set("dt", u.dt);
-    program.Set("amount", u.amount);
-    program.Set("inertia", u.inertia);
-    program.Set("seed", u.seed);
-    program.Set("stage", static_cast<float>(stage));
-    program.Set("aspect", u.aspect);
-    program.Set("useMotion", u.useMotion ? 1.f : 0.f);
-    const DebrisMaterial& m = u.material;
-    program.Set("mG", m.mG);
-    program.Set("mTau", m.mTau);
-    program.Set("mInherit", m.mInherit);
-    program.Set("mPop", m.mPop);
-    program.Set("mSpin", m.mSpin);
-    program.Set("mLife", m.mLife);
-    program.Set("mSizeMin", m.mSizeMin);
-    program.Set("mSizeMax", m.mSizeMax);
-    program.Set("mSpawn", m.mSpawn);
-    program.Set("mDrip", m.mDrip);
-    program.Set("mTurb", m.mTurb);
-    program.Set("mSizeBy", m.mSizeBy);
-    program.Set("mRest", m.mRest);
-    program.Set("mFric", m.mFric);
-    program.Set("mCollide", m.mCollide);
-    program.Set("mFloor", u.floor);
+    const SimulationUniforms& s = kSimulationUniforms;
+    program.Set(s.dt, u.dt);
+    program.Set(s.amount, u.amount);
+    program.Set(s.inertia, u.inertia);
+    program.Set(s.seed, u.seed);
+    program.Set(s.stage, static_cast<float>(stage));
+    program.Set(s.aspect, u.aspect);
+    program.Set(s.useMotion, u.useMotion ? 1.f : 0.f);
+    program.Set(s.mFloor, u.floor);
 }
 
 } // namespace fx::debris

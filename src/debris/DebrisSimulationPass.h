@@ -3,6 +3,7 @@
 // on the moving outline. Drawn four times per frame, once per state texture it writes.
 #include "debris/DebrisMaterial.h"
 #include "gpu/FramePass.h"
+#include "sdk/ffglex/UniformBuffer.h"
 
 #include <string>
 
@@ -27,13 +28,13 @@ struct DebrisSimulationUniforms {
     float aspect = 1.f;
     bool useMotion = false;
     float floor = 0.f;         // Ground, the shader's mFloor
-    DebrisMaterial material{}; // with mCollide already scaled by Collide
+    DebrisMaterial material{}; // with mCollide already scaled by Collide; the block's record
 };
 
 class DebrisSimulationPass {
 public:
     // The fragment text Build compiles, with the pass-through vertex shader.
-    static std::string FragmentText();
+    static ffglex::ShaderSource FragmentText();
 
     bool Build();
     void Release();
@@ -48,6 +49,7 @@ private:
                              const DebrisSimulationUniforms& uniforms);
 
     ffglex::FFGLShader program;
+    ffglex::UniformBuffer material;
 };
 
 } // namespace fx::debris

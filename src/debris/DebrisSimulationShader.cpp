@@ -27,21 +27,6 @@ uniform float stage;
 uniform float aspect;
 uniform float useMotion;
 
-uniform float mG;
-uniform float mTau;
-uniform float mInherit;
-uniform float mPop;
-uniform float mSpin;
-uniform float mLife;
-uniform float mSizeMin;
-uniform float mSizeMax;
-uniform float mSpawn;
-uniform float mDrip;
-uniform float mTurb;
-uniform float mSizeBy;
-uniform float mRest;
-uniform float mFric;
-uniform float mCollide;
 uniform float mFloor;
 
 const float kGradStep = 0.004;

@@ -11,19 +11,6 @@ namespace {
 constexpr float kClockWrap = 4096.f;
 constexpr std::int64_t kSeedPeriod = 9973;
 
-DebrisLook LookOf(const DebrisMaterial& m) {
-    DebrisLook look;
-    look.mLife = m.mLife;
-    look.mStretch = m.mStretch;
-    look.mExpand = m.mExpand;
-    look.mTwinkle = m.mTwinkle;
-    look.mAdditive = m.mAdditive;
-    look.mQuant = m.mQuant;
-    look.mFlutA = m.mFlutA;
-    look.mFlutW = m.mFlutW;
-    look.mShape = m.mShape;
-    return look;
-}
 } // namespace
 
 bool DebrisStage::Create() {
@@ -97,7 +84,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     draw.lastDt = frame.step;
     draw.aspect = uniforms.aspect;
     draw.ptime = clock;
-    draw.look = LookOf(uniforms.material);
+    draw.material = uniforms.material;
     draw.grid = BinGrid::For(glState.HostViewport().width, glState.HostViewport().height);
     draw.bins = renderPass.Bin(draw, frame.quad);
     renderPass.Run(glState, draw, frame.quad);

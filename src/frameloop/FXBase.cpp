@@ -1,6 +1,7 @@
 // The framework's set-up, its parameters and the GL lifetime of its stages.
 #include "frameloop/FXBase.h"
 
+#include "debris/DebrisMaterial.h"
 #include "framework/FrameworkParams.h"
 #include "framework/shaders/PassShaders.h"
 #include "gpu/FrameSizes.h"
@@ -56,12 +57,28 @@ float FXBase::RenderScaleFor(const fx::FrameParams& params, int viewportWidth, i
 }
 
 float FXBase::ParamValue(const char* name, float fallback) const {
-    const ffglqs::ParamRange* param = FindParam(name);
-    return param ? param->GetValue() : fallback;
+    return FrameValue(name).value_or(fallback);
 }
 
 fx::FrameParams FXBase::ReadFrameParams() const {
-    return fx::FrameParams::Read([this](const char* name) { return FindParam(name); }, effectKind);
+    return fx::FrameParams::Read([this](const char* name) { return FrameValue(name); }, effectKind);
+}
+
+fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {
+    fx::FramePlan plan;
+    plan.params = ReadFrameParams();
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    // The analysis field follows the viewport the host last set, through resize.
+    plan.fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
+                                       static_cast<int>(currentViewport.height), maxTextureSize);
+    plan.scale = RenderScaleFor(plan.params, viewportWidth, viewportHeight);
+    plan.internal = fx::InternalRenderSize(viewportWidth, viewportHeight, plan.scale);
+    plan.inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(plan.internal);
+    plan.debrisRow =
+        fx::debris::SelectDebrisRow(plan.params.material, plan.params.debris, autoMaterial);
+    plan.mainVariant = FrameMainVariant(plan.params, plan.inertiaPrecompute);
+    return plan;
 }
 
 // The pre and state variants and the main program's variants compile like the effect itself:
@@ -72,12 +89,9 @@ fx::FrameParams FXBase::ReadFrameParams() const {
 FFResult FXBase::Init() {
     renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
     debris.Create();
-    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource(""));
-    const int width = static_cast<int>(currentViewport.width);
-    const int height = static_cast<int>(currentViewport.height);
-    const fx::FrameParams params = ReadFrameParams();
-    const fx::Size internal =
-        fx::InternalRenderSize(width, height, RenderScaleFor(params, width, height));
+    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource("").Text());
+    const fx::FramePlan plan = PlanFrame(static_cast<int>(currentViewport.width),
+                                         static_cast<int>(currentViewport.height));
 
     if (!inputSampler.Create()) {
         ffglex::FFGLLog("Instantiation failed: no sampler object for the input");
@@ -88,7 +102,7 @@ FFResult FXBase::Init() {
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
-        mainVariants.Build(FrameMainVariant(params, fx::UsesInertiaPrecompute(internal)));
+        mainVariants.Build(plan.mainVariant);
     return built ? FF_SUCCESS : FF_FAIL;
 }
 

@@ -2,6 +2,7 @@
 #include "debris/DebrisStage.h"
 #include "diagnostics/PerfLog.h"
 #include "frameloop/FrameParams.h"
+#include "frameloop/FramePlan.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
@@ -47,11 +48,14 @@ protected:
     void SetupFramework(const std::string& effectSource, bool make3D, int autoMaterial,
                         int effectKind);
 
-    // The current value of the parameter of exactly this name, or the fallback: for an effect's
-    // own parameters; the framework's are read once a frame into fx::FrameParams.
+    // The frame's value of the parameter of exactly this name (FrameValue), or the fallback: for
+    // an effect's own parameters; the framework's are in the frame plan's fx::FrameParams.
     float ParamValue(const char* name, float fallback) const;
-    // The framework's parameters now, with the table's defaults for any the effect left out.
+    // The framework's parameters as the call found them, with the table's defaults for any the
+    // effect left out.
     fx::FrameParams ReadFrameParams() const;
+    // The frame the parameters now call for at this viewport.
+    fx::FramePlan PlanFrame(int viewportWidth, int viewportHeight) const;
 
     // The main program of the frame's main pass: the variant for the frame's switches once it
     // is built, else the general program (`shader`).
@@ -78,17 +82,18 @@ private:
 
     // Draws the effect program into `offscreen` (cleared first) or, when null, the host's
     // framebuffer.
-    void RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& params,
+    void RunMainPass(const fx::FrameValues& frame, const fx::FramePlan& plan,
                      const fx::FrameGLState& glState, const fx::FrameInput& input,
-                     const ffglex::FFGLFBO* offscreen, bool inertiaPrecompute);
+                     const ffglex::FFGLFBO* offscreen);
 
     // The switches the parameters hold constant, with the inertia field in use or not.
     fx::MainVariant FrameMainVariant(const fx::FrameParams& params, bool inertiaField) const;
     // The render scale Render_Scale gives for the host's viewport.
     static float RenderScaleFor(const fx::FrameParams& params, int viewportWidth,
                                 int viewportHeight);
-    // Points mainProgram at the program the main pass draws with this frame.
-    ffglex::FFGLShader& ChooseMainProgram(const fx::FrameParams& params, bool inertiaField);
+    // Points mainProgram at the program the main pass draws with this frame: the variant, once
+    // it is built.
+    ffglex::FFGLShader& ChooseMainProgram(const fx::MainVariant& wanted);
 
     fx::AssembledShader assembled;
     fx::MainVariants mainVariants;

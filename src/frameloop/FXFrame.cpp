@@ -5,11 +5,13 @@
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
 #include "gpu/FrameGLState.h"
+#include "gpu/TextureUnits.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (!hostFrame || hostFrame->numInputTextures < 1 || !hostFrame->inputTextures ||
@@ -27,22 +29,21 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     // The host's picture; its whole GL state is given back when the frame call returns.
     const fx::FrameGLState glState;
 
-    GLint maxTextureSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const int fieldHeight =
-        fx::FieldHeight(static_cast<int>(currentViewport.width),
-                        static_cast<int>(currentViewport.height), maxTextureSize);
-    if (!EnsureAnalysisTargets(fieldHeight))
+    // The host's values, read once, and the frame they call for; every stage below takes what
+    // it needs from here.
+    const fx::FramePlan plan =
+        PlanFrame(glState.HostViewport().width, glState.HostViewport().height);
+    const fx::FrameParams& params = plan.params;
+    const float scale = plan.scale;
+    const fx::Size& internal = plan.internal;
+    if (!EnsureAnalysisTargets(plan.fieldHeight))
         return FF_FAIL;
-
-    // The host's values, read once; every stage below takes what it needs from here.
-    const fx::FrameParams params = ReadFrameParams();
-
-    fx::FrameValues frame{quad, glState.HostViewport(), hostTime, frameStep.step, fieldHeight};
+    // The input and field passes take the previous frame's step, the others this frame's.
+    const float fieldStep = frameStep.step;
+    frameStep.Update(hostTime);
+    const fx::FrameValues frame{quad,           glState.HostViewport(), hostTime,
+                                frameStep.step, plan.fieldHeight,       fieldStep};
     perfLog.BeginFrame();
-    const float scale = RenderScaleFor(params, frame.host.width, frame.host.height);
-    const fx::Size internal = fx::InternalRenderSize(frame.host.width, frame.host.height, scale);
-    const bool inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(internal);
 
     const fx::FrameInput hostInput{
         hostTexture.Handle,
@@ -58,7 +59,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     const bool texelsInPlace = hostTexture.Width <= hostTexture.HardwareWidth &&
                                hostTexture.Height <= hostTexture.HardwareHeight;
 
-    // Until the frame-step update below, the passes use the previous frame's step.
     using diagnostics::PassTimer;
     PassTimer::Begin(diagnostics::kInputStabilisationSlot);
     fx::InputStabilisationSettings stabilisation;
@@ -72,14 +72,11 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
 
     PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
     maskField.Run(frame, input, params.MaskMode(), params.lumaKey,
-                  fx::EdgeSmoothingShare(params.edgeSmooth, frame.step));
+                  fx::EdgeSmoothingShare(params.edgeSmooth, frame.fieldStep));
     if (motionControls)
         motionHistory.Run(frame, input, params.motionSens, params.motionDecay);
 
-    frameStep.Update(hostTime);
-    frame.step = frameStep.step;
-
-    bodyPhysics.Run(frame, maskField.Field(), params.inertia, inertiaPrecompute);
+    bodyPhysics.Run(frame, maskField.Field(), params.inertia, plan.inertiaPrecompute);
     glState.BindHostTarget();
     postAnalysis();
 
@@ -88,16 +85,17 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
                                     bodyPhysics.Field(), bodyPhysics.DisplacementField()};
     // The pre and state variants see the bar count before this frame's advance, which the
     // main pass makes.
-    auto sendEffectUniforms = [this](ffglex::FFGLShader& program) {
-        SendDefaultUniforms(program);
+    auto sendEffectUniforms = [this](ffglex::FFGLShader& program, const fx::Size& resolution) {
+        SendDefaultUniforms(program, static_cast<float>(resolution.width),
+                            static_cast<float>(resolution.height));
         SendParams(program);
-        program.Set("beatClock", bars.BeatClock(barPhase));
+        program.Set(fx::kEffectUniforms.beatClock, bars.BeatClock(barPhase));
     };
     PassTimer::Begin(diagnostics::kEchoCaptureSlot);
     if (config.echoCount > 0) {
-        const double interval = FindParam("Delay")
-                                    ? std::max(0.02, static_cast<double>(ParamValue("Delay", 0.f)))
-                                    : static_cast<double>(config.echoInterval);
+        const std::optional<float> delay = FrameValue("Delay");
+        const double interval = delay ? std::max(0.02, static_cast<double>(*delay))
+                                      : static_cast<double>(config.echoInterval);
         effectMemory.CaptureEcho(frame, input, interval);
     }
     PassTimer::Begin(diagnostics::kPrePassSlot);
@@ -115,18 +113,17 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     // debris stage makes the final draw, upsampling as it goes; otherwise the main pass draws
     // into the render-scale target below full scale, else into the host's framebuffer.
     PassTimer::Begin(diagnostics::kMainPassSlot);
-    const int debrisRow = fx::debris::SelectDebrisRow(params.material, params.debris, autoMaterial);
-    const bool debrisActive = debrisRow >= 0 && debris.Setup(internal.width, internal.height);
+    const bool debrisActive = plan.debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
         debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
-    RunMainPass(frame, params, glState, input, mainTarget, inertiaPrecompute);
+    RunMainPass(frame, plan, glState, input, mainTarget);
     PassTimer::Begin(diagnostics::kBlitSlot);
     if (!debrisActive)
         renderScale.Blit(frame, glState);
     PassTimer::Begin(diagnostics::kDebrisSlot);
     if (debrisActive) {
         fx::debris::DebrisFrame debrisFrame;
-        debrisFrame.row = debrisRow;
+        debrisFrame.row = plan.debrisRow;
         debrisFrame.amount = params.debris;
         debrisFrame.collide = params.collide;
         debrisFrame.ground = params.ground;

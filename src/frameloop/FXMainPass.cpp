@@ -2,6 +2,7 @@
 #include "frameloop/FXBase.h"
 
 #include "gpu/FramePass.h"
+#include "gpu/TextureUnits.h"
 
 fx::MainVariant FXBase::FrameMainVariant(const fx::FrameParams& params, bool inertiaField) const {
     fx::MainVariant variant;
@@ -13,10 +14,9 @@ fx::MainVariant FXBase::FrameMainVariant(const fx::FrameParams& params, bool ine
     return variant;
 }
 
-ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::FrameParams& params, bool inertiaField) {
+ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::MainVariant& wanted) {
     mainProgram = &shader;
-    if (const std::optional<fx::MainVariant> variant =
-            SelectMainVariant(FrameMainVariant(params, inertiaField))) {
+    if (const std::optional<fx::MainVariant> variant = SelectMainVariant(wanted)) {
         mainVariants.Request(*variant);
         if (ffglex::FFGLShader* built = mainVariants.Ready(*variant))
             mainProgram = built;
@@ -24,9 +24,9 @@ ffglex::FFGLShader& FXBase::ChooseMainProgram(const fx::FrameParams& params, boo
     return *mainProgram;
 }
 
-void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& params,
+void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FramePlan& plan,
                          const fx::FrameGLState& glState, const fx::FrameInput& input,
-                         const ffglex::FFGLFBO* offscreen, bool inertiaPrecompute) {
+                         const ffglex::FFGLFBO* offscreen) {
     const fx::PassTarget target = offscreen ? fx::PassTarget(*offscreen) : fx::PassTarget(glState);
     if (offscreen) {
         target.Bind();
@@ -34,36 +34,40 @@ void FXBase::RunMainPass(const fx::FrameValues& frame, const fx::FrameParams& pa
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    const bool useInertiaField =
-        assembled.genericInertia && inertiaPrecompute && bodyPhysics.InertiaField().Exists();
-    ffglex::FFGLShader& program = ChooseMainProgram(params, useInertiaField);
+    // The plan's inertia path takes the taps while the inertia field has no target.
+    const bool useInertiaField = plan.inertiaPrecompute && bodyPhysics.InertiaField().Exists();
+    fx::MainVariant variant = plan.mainVariant;
+    if (variant.inertia == fx::InertiaPath::Field && !useInertiaField)
+        variant.inertia = fx::InertiaPath::Taps;
+    ffglex::FFGLShader& program = ChooseMainProgram(variant);
+    const fx::EffectInputs& in = fx::kEffectInputs;
+    const fx::EffectUniforms& u = fx::kEffectUniforms;
     fx::DrawPass(quad, target, program,
-                 {{"inputTexture", input.texture, input.sampler},
-                  {"maskField", maskField.Field().texture},
-                  {"physField", bodyPhysics.Field().texture},
-                  {"displacementField", bodyPhysics.DisplacementField().texture}},
+                 {{in.inputTexture, input.texture, input.sampler},
+                  {in.maskField, maskField.Field().texture},
+                  {in.physField, bodyPhysics.Field().texture},
+                  {in.displacementField, bodyPhysics.DisplacementField().texture}},
                  [&](ffglex::FFGLShader& p) {
-                     if (&p != &shader) {
-                         // The SDK sent its uniforms to the full program; a shared program holds
-                         // another instance's values until this one sends its own.
-                         SendDefaultUniforms(p);
-                         SendParams(p);
-                     }
-                     p.Set("maxUV", input.maxU, input.maxV);
-                     p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+                     // The program may be shared: it holds another instance's values until this
+                     // one sends its own.
                      if (offscreen)
-                         p.Set("resolution", static_cast<float>(offscreen->width),
-                               static_cast<float>(offscreen->height));
-                     p.Set("beatClock", bars.Advance(barPhase));
+                         SendDefaultUniforms(p, static_cast<float>(offscreen->width),
+                                             static_cast<float>(offscreen->height));
+                     else
+                         SendDefaultUniforms(p);
+                     SendParams(p);
+                     p.Set(u.maxUV, input.maxU, input.maxV);
+                     p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
+                     p.Set(u.beatClock, bars.Advance(barPhase));
                      if (motionControls)
-                         fx::BindInput(p, "motionField", motionHistory.Field().texture);
+                         fx::BindInput(p, in.motionField, motionHistory.Field().texture);
                      if (assembled.genericInertia) {
                          if (useInertiaField)
-                             fx::BindInput(p, "inertiaField", bodyPhysics.InertiaField().texture);
-                         p.Set("fxInertiaPre", useInertiaField ? 1.f : 0.f);
+                             fx::BindInput(p, in.inertiaField, bodyPhysics.InertiaField().texture);
+                         p.Set(u.fxInertiaPre, useInertiaField ? 1.f : 0.f);
                      }
                      if (motionControls && inputStabilisation.RevealField().Exists())
-                         fx::BindInput(p, "revealField", inputStabilisation.RevealField().texture);
+                         fx::BindInput(p, in.revealField, inputStabilisation.RevealField().texture);
                      effectMemory.BindForMainPass(p, frame.hostTime);
                      if (config.brandOverlay)
                          bindOverlay(p.GetGLID());

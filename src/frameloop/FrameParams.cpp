@@ -48,10 +48,10 @@ FrameParams FrameParams::Defaults(int effectKind) {
 FrameParams FrameParams::Read(const Find& find, int effectKind) {
     FrameParams values = Defaults(effectKind);
     for (const FieldOf& f : kFields)
-        if (const ffglqs::ParamRange* param = find(f.name))
-            values.*f.field = param->GetValue();
-    if (const ffglqs::ParamRange* param = find(params::kVolume3D))
-        values.volume3D = param->GetValue();
+        if (const std::optional<float> value = find(f.name))
+            values.*f.field = *value;
+    if (const std::optional<float> value = find(params::kVolume3D))
+        values.volume3D = *value;
     return values;
 }
 

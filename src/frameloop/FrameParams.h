@@ -4,6 +4,7 @@
 #include "framework/FrameworkParams.h"
 
 #include <functional>
+#include <optional>
 
 namespace fx {
 
@@ -27,7 +28,7 @@ struct FrameParams {
     float volume3D = 0.f;
 
     // The declared parameter of this name, or null.
-    using Find = std::function<const ffglqs::ParamRange*(const char* name)>;
+    using Find = std::function<std::optional<float>(const char* name)>;
 
     // Every framework parameter at the table's default for an effect of this kind.
     static FrameParams Defaults(int effectKind);

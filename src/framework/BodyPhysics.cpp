@@ -5,12 +5,36 @@
 namespace fx {
 
 namespace {
-const ffglex::ProgramTable kDerivativesTable = {{{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}},
-                                                {{"fieldTexel"}, {"dt"}}};
-const ffglex::ProgramTable kPhysicsTable = {
-    {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}, {"derivTex", 3}, {"neighbourTex", 4}},
-    {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}}};
-const ffglex::ProgramTable kInertiaTable = {{{"displacementTex", 0}}, {{"aspectYX"}}};
+// The derivatives pass reads the first three, the physics pass all five.
+struct PhysicsInputs : ffglex::ProgramInputs {
+    ffglex::Sampler fieldTex{this, "fieldTex", 0};
+    ffglex::Sampler physTex{this, "physTex", 1};
+    ffglex::Sampler physVTex{this, "physVTex", 2};
+};
+struct DerivativesUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform fieldTexel{this, "fieldTexel"};
+    ffglex::FloatUniform dt{this, "dt"};
+} const kDerivativesUniforms;
+const PhysicsInputs kDerivativesInputs;
+const ffglex::ProgramTable kDerivativesTable = {&kDerivativesInputs, &kDerivativesUniforms};
+
+struct SpringInputs : PhysicsInputs {
+    ffglex::Sampler derivTex{this, "derivTex", 3};
+    ffglex::Sampler neighbourTex{this, "neighbourTex", 4};
+} const kPhysicsInputs;
+struct PhysicsUniforms : DerivativesUniforms {
+    ffglex::FloatUniform warm{this, "warm"};
+    ffglex::FloatUniform inertia{this, "inertia"};
+} const kPhysicsUniforms;
+const ffglex::ProgramTable kPhysicsTable = {&kPhysicsInputs, &kPhysicsUniforms};
+
+struct InertiaInputs : ffglex::ProgramInputs {
+    ffglex::Sampler displacementTex{this, "displacementTex", 0};
+} const kInertiaInputs;
+struct InertiaUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform aspectYX{this, "aspectYX"};
+} const kInertiaUniforms;
+const ffglex::ProgramTable kInertiaTable = {&kInertiaInputs, &kInertiaUniforms};
 } // namespace
 
 bool BodyPhysics::Create(bool withLowPass) {
@@ -60,25 +84,28 @@ void BodyPhysics::ReleaseTargets() {
 
 void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
                       bool lowPass) {
+    const PhysicsInputs& d = kDerivativesInputs;
     DrawPass(frame.quad, derivativesStep, derivativesProgram,
-             {{"fieldTex", maskField.texture},
-              {"physTex", physics.Current().texture},
-              {"physVTex", spring.Current().texture}},
+             {{d.fieldTex, maskField.texture},
+              {d.physTex, physics.Current().texture},
+              {d.physVTex, spring.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-                 p.Set("dt", frame.step);
+                 p.Set(kDerivativesUniforms.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
+                 p.Set(kDerivativesUniforms.dt, frame.step);
              });
+    const SpringInputs& in = kPhysicsInputs;
+    const PhysicsUniforms& u = kPhysicsUniforms;
     DrawPass(frame.quad, step[1 - spring.current], physicsProgram,
-             {{"fieldTex", maskField.texture},
-              {"physTex", physics.Current().texture},
-              {"physVTex", spring.Current().texture},
-              {"derivTex", derivatives.Get().texture},
-              {"neighbourTex", neighbours.Get().texture}},
+             {{in.fieldTex, maskField.texture},
+              {in.physTex, physics.Current().texture},
+              {in.physVTex, spring.Current().texture},
+              {in.derivTex, derivatives.Get().texture},
+              {in.neighbourTex, neighbours.Get().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-                 p.Set("dt", frame.step);
-                 p.Set("warm", warm.Warm());
-                 p.Set("inertia", inertia);
+                 p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
+                 p.Set(u.dt, frame.step);
+                 p.Set(u.warm, warm.Warm());
+                 p.Set(u.inertia, inertia);
              });
     physics.Swap();
     spring.Swap();
@@ -88,8 +115,8 @@ void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField
         const float aspectYX = static_cast<float>(frame.host.height) /
                                static_cast<float>(frame.host.width > 1 ? frame.host.width : 1);
         DrawPass(frame.quad, inertiaTarget, inertiaProgram,
-                 {{"displacementTex", displacement.Get().texture}},
-                 [&](ffglex::FFGLShader& p) { p.Set("aspectYX", aspectYX); });
+                 {{kInertiaInputs.displacementTex, displacement.Get().texture}},
+                 [&](ffglex::FFGLShader& p) { p.Set(kInertiaUniforms.aspectYX, aspectYX); });
     }
 }
 

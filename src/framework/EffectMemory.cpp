@@ -8,12 +8,22 @@
 namespace fx {
 
 namespace {
-const char* const kEchoSamplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
-const ffglex::ProgramTable kEchoCopyTable = {{{"inputTexture", 0}}, {{"maxUV"}}};
+const ffglex::Sampler* const kEchoSamplers[4] = {&kEffectInputs.echoTex0, &kEffectInputs.echoTex1,
+                                                 &kEffectInputs.echoTex2, &kEffectInputs.echoTex3};
+struct EchoCopyInputs : ffglex::ProgramInputs {
+    ffglex::Sampler inputTexture{this, "inputTexture", 0};
+} const kEchoCopyInputs;
+struct EchoCopyUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform maxUV{this, "maxUV"};
+} const kEchoCopyUniforms;
+const ffglex::ProgramTable kEchoCopyTable = {&kEchoCopyInputs, &kEchoCopyUniforms};
+const EffectInputs& in = kEffectInputs;
+const EffectUniforms& u = kEffectUniforms;
 } // namespace
 
-bool EffectMemory::Create(const std::string& variantVertex, const std::string& stateFragment,
-                          const std::string& preFragment) {
+bool EffectMemory::Create(const ffglex::ShaderSource& variantVertex,
+                          const ffglex::ShaderSource& stateFragment,
+                          const ffglex::ShaderSource& preFragment) {
     return (!config.stateEnabled || stateProgram.Compile(EffectProgramSources(
                                         "StatePass", variantVertex, stateFragment))) &&
            (!config.preEnabled ||
@@ -65,9 +75,10 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
     if (echoSize.width <= 0 || !(refill || elapsed >= interval))
         return;
     auto capture = [&](int slot) {
-        DrawPass(frame.quad, echoRing[slot], echoCopyProgram,
-                 {{"inputTexture", input.texture, input.sampler}},
-                 [&](ffglex::FFGLShader& p) { p.Set("maxUV", input.maxU, input.maxV); });
+        DrawPass(
+            frame.quad, echoRing[slot], echoCopyProgram,
+            {{kEchoCopyInputs.inputTexture, input.texture, input.sampler}},
+            [&](ffglex::FFGLShader& p) { p.Set(kEchoCopyUniforms.maxUV, input.maxU, input.maxV); });
         echoCaptureTime[slot] = now;
     };
     if (refill) {
@@ -83,16 +94,17 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
 
 void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
                                      const FrameInput& input, const AnalysisFields& fields,
+                                     const Size& resolution,
                                      const SendEffectUniforms& sendUniforms) {
-    sendUniforms(program);
-    BindInput(program, "inputTexture", input.texture, input.sampler);
-    program.Set("maxUV", input.maxU, input.maxV);
-    BindInput(program, "maskField", fields.mask.texture);
-    program.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
+    sendUniforms(program, resolution);
+    BindInput(program, in.inputTexture, input.texture, input.sampler);
+    program.Set(u.maxUV, input.maxU, input.maxV);
+    BindInput(program, in.maskField, fields.mask.texture);
+    program.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
     if (fields.motion)
-        BindInput(program, "motionField", fields.motion->texture);
-    BindInput(program, "physField", fields.physics.texture);
-    BindInput(program, "displacementField", fields.displacement.texture);
+        BindInput(program, in.motionField, fields.motion->texture);
+    BindInput(program, in.physField, fields.physics.texture);
+    BindInput(program, in.displacementField, fields.displacement.texture);
 }
 
 void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
@@ -108,10 +120,8 @@ void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
     if (preSize.width <= 0)
         return;
     DrawPass(frame.quad, preTarget, preProgram, {}, [&](ffglex::FFGLShader& p) {
-        BindVariantInputs(p, frame, input, fields, sendUniforms);
-        p.Set("resolution", static_cast<float>(internal.width),
-              static_cast<float>(internal.height));
-        p.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+        BindVariantInputs(p, frame, input, fields, internal, sendUniforms);
+        p.Set(u.preTexel, 1.f / static_cast<float>(preSize.width),
               1.f / static_cast<float>(preSize.height));
     });
 }
@@ -143,18 +153,17 @@ void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& in
     if (stateSize.width <= 0)
         return;
     for (int i = 0; i < config.stateIterations; ++i) {
-        DrawPass(frame.quad, state.Next(), stateProgram, {{"stateTex", state.Current().texture}},
+        DrawPass(frame.quad, state.Next(), stateProgram, {{in.stateTex, state.Current().texture}},
                  [&](ffglex::FFGLShader& p) {
-                     BindVariantInputs(p, frame, input, fields, sendUniforms);
-                     p.Set("stateIter", i);
-                     p.Set("resolution", static_cast<float>(frame.host.width),
-                           static_cast<float>(frame.host.height));
-                     p.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+                     BindVariantInputs(p, frame, input, fields,
+                                       Size{frame.host.width, frame.host.height}, sendUniforms);
+                     p.Set(u.stateIter, i);
+                     p.Set(u.stateTexel, 1.f / static_cast<float>(stateSize.width),
                            1.f / static_cast<float>(stateSize.height));
-                     p.Set("stateDt", stateDt);
+                     p.Set(u.stateDt, stateDt);
                      if (config.preEnabled && preTarget.Exists()) {
-                         BindInput(p, "preTex", preTarget.texture);
-                         p.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+                         BindInput(p, in.preTex, preTarget.texture);
+                         p.Set(u.preTexel, 1.f / static_cast<float>(preSize.width),
                                1.f / static_cast<float>(preSize.height));
                      }
                  });
@@ -169,22 +178,22 @@ void EffectMemory::BindForMainPass(ffglex::FFGLShader& program, double hostTime)
         for (int k = 0; k < 4; ++k) {
             int slot =
                 ((echoHead - 1 - std::min(k, echoCount - 1)) % echoCount + echoCount) % echoCount;
-            BindInput(program, kEchoSamplers[k], echoRing[slot].texture);
+            BindInput(program, *kEchoSamplers[k], echoRing[slot].texture);
             double age = hostTime - echoCaptureTime[slot];
             ages[k] = age > 0.0 ? static_cast<float>(age) : 0.f;
         }
-        program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
-        program.Set("echoCount", echoCount);
+        program.Set(u.echoAge, ages[0], ages[1], ages[2], ages[3]);
+        program.Set(u.echoCount, echoCount);
     }
     if (config.stateEnabled && stateSize.width > 0) {
-        BindInput(program, "stateTex", state.Current().texture);
-        program.Set("stateTexel", 1.f / static_cast<float>(stateSize.width),
+        BindInput(program, in.stateTex, state.Current().texture);
+        program.Set(u.stateTexel, 1.f / static_cast<float>(stateSize.width),
                     1.f / static_cast<float>(stateSize.height));
-        program.Set("stateDt", stateDt);
+        program.Set(u.stateDt, stateDt);
     }
     if (config.preEnabled && preSize.width > 0) {
-        BindInput(program, "preTex", preTarget.texture);
-        program.Set("preTexel", 1.f / static_cast<float>(preSize.width),
+        BindInput(program, in.preTex, preTarget.texture);
+        program.Set(u.preTexel, 1.f / static_cast<float>(preSize.width),
                     1.f / static_cast<float>(preSize.height));
     }
 }

@@ -19,8 +19,9 @@ struct AnalysisFields {
     const ffglex::FFGLFBO& displacement;
 };
 
-// Sends the plugin's standard and parameter uniforms and beatClock to a variant program.
-using SendEffectUniforms = std::function<void(ffglex::FFGLShader&)>;
+// Sends the plugin's standard and parameter uniforms and beatClock to a variant program, with
+// the size of what it draws as its resolution.
+using SendEffectUniforms = std::function<void(ffglex::FFGLShader&, const Size& resolution)>;
 
 class EffectMemory {
 public:
@@ -28,8 +29,8 @@ public:
 
     // The echo copy program and the variants the configuration enables; the variants pair
     // with the effect's own vertex shader and take their full fragment sources.
-    bool Create(const std::string& variantVertex, const std::string& stateFragment,
-                const std::string& preFragment);
+    bool Create(const ffglex::ShaderSource& variantVertex,
+                const ffglex::ShaderSource& stateFragment, const ffglex::ShaderSource& preFragment);
     void Release();
 
     // interval: seconds between captures.
@@ -46,7 +47,7 @@ public:
 private:
     void BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
                            const FrameInput& input, const AnalysisFields& fields,
-                           const SendEffectUniforms& sendUniforms);
+                           const Size& resolution, const SendEffectUniforms& sendUniforms);
 
     const FXConfig& config;
     ffglex::FFGLShader echoCopyProgram;

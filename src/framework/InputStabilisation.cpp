@@ -11,12 +11,28 @@
 namespace fx {
 
 namespace {
-// The texel-fetch variant reads the picture without maxUV.
-const ffglex::ProgramTable kStabiliseTable = {
-    {{"inputTexture", 0}, {"prevTex", 1}},
-    {{"newShare"}, {"warm"}, {"changeThreshold"}, {"maxUV", true}}};
-const ffglex::ProgramTable kTrailTable = {{{"changedTex", 0}, {"histTex", 1}},
-                                          {{"decay"}, {"warm"}}};
+struct StabiliseInputs : ffglex::ProgramInputs {
+    ffglex::Sampler inputTexture{this, "inputTexture", 0};
+    ffglex::Sampler prevTex{this, "prevTex", 1};
+} const kStabiliseInputs;
+struct StabiliseUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform newShare{this, "newShare"};
+    ffglex::FloatUniform warm{this, "warm"};
+    ffglex::FloatUniform changeThreshold{this, "changeThreshold"};
+    // The texel-fetch variant reads the picture without it.
+    ffglex::Vec2Uniform maxUV{this, "maxUV", true};
+} const kStabiliseUniforms;
+const ffglex::ProgramTable kStabiliseTable = {&kStabiliseInputs, &kStabiliseUniforms};
+
+struct TrailInputs : ffglex::ProgramInputs {
+    ffglex::Sampler changedTex{this, "changedTex", 0};
+    ffglex::Sampler histTex{this, "histTex", 1};
+} const kTrailInputs;
+struct TrailUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform decay{this, "decay"};
+    ffglex::FloatUniform warm{this, "warm"};
+} const kTrailUniforms;
+const ffglex::ProgramTable kTrailTable = {&kTrailInputs, &kTrailUniforms};
 } // namespace
 
 InputStabilisation::InputStabilisation() {
@@ -102,20 +118,21 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
     // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
     // value from the host counts as 0 rather than making the power undefined.
     const double base = 0.9 * std::max(0.f, settings.edgeSmooth);
-    const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.step));
+    const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.fieldStep));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
     const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
     const bool inputTexels = texelsInPlace && picture == targets.size;
     DrawPass(frame.quad,
              withChanges ? PassTarget(targets.changedTargets[1 - history.current]) : history.Next(),
              inputTexels ? stabiliseTexelsProgram : stabiliseProgram,
-             {{"inputTexture", hostInput.texture, hostInput.sampler},
-              {"prevTex", history.Current().texture}},
+             {{kStabiliseInputs.inputTexture, hostInput.texture, hostInput.sampler},
+              {kStabiliseInputs.prevTex, history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", hostInput.maxU, hostInput.maxV);
-                 p.Set("newShare", newShare);
-                 p.Set("warm", historyWarm.Warm());
-                 p.Set("changeThreshold", 0.14f - 0.11f * settings.motionSens);
+                 const StabiliseUniforms& u = kStabiliseUniforms;
+                 p.Set(u.maxUV, hostInput.maxU, hostInput.maxV);
+                 p.Set(u.newShare, newShare);
+                 p.Set(u.warm, historyWarm.Warm());
+                 p.Set(u.changeThreshold, 0.14f - 0.11f * settings.motionSens);
              });
     history.Swap();
     historyWarm.Ran();
@@ -191,13 +208,14 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
         trail.Clear();
     }
     const float decayParam = std::clamp(settings.motionDecay, 0.f, 0.999f);
-    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.step));
+    const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.fieldStep));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,
-             {{"changedTex", targets.changed.Get().texture}, {"histTex", trail.Current().texture}},
+             {{kTrailInputs.changedTex, targets.changed.Get().texture},
+              {kTrailInputs.histTex, trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("decay", decay);
-                 p.Set("warm", warm ? 1.f : 0.f);
+                 p.Set(kTrailUniforms.decay, decay);
+                 p.Set(kTrailUniforms.warm, warm ? 1.f : 0.f);
              });
     trail.Swap();
     trailWarm.Ran();

@@ -5,11 +5,34 @@
 namespace fx {
 
 namespace {
-const ffglex::ProgramTable kMaskTable = {{{"inputTexture", 0}},
-                                         {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}}};
-const ffglex::ProgramTable kBlurTable = {{{"src", 0}}, {{"passIndex"}}};
-const ffglex::ProgramTable kStabiliseTable = {{{"curTex", 0}, {"prevTex", 1}},
-                                              {{"newShare"}, {"warm"}}};
+struct MaskInputs : ffglex::ProgramInputs {
+    ffglex::Sampler inputTexture{this, "inputTexture", 0};
+} const kMaskInputs;
+struct MaskUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform maxUV{this, "maxUV"};
+    ffglex::Vec2Uniform fieldTexel{this, "fieldTexel"};
+    ffglex::FloatUniform maskMode{this, "maskMode"};
+    ffglex::FloatUniform lumaKey{this, "lumaKey"};
+} const kMaskUniforms;
+const ffglex::ProgramTable kMaskTable = {&kMaskInputs, &kMaskUniforms};
+
+struct BlurInputs : ffglex::ProgramInputs {
+    ffglex::Sampler src{this, "src", 0};
+} const kBlurInputs;
+struct BlurUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform passIndex{this, "passIndex"};
+} const kBlurUniforms;
+const ffglex::ProgramTable kBlurTable = {&kBlurInputs, &kBlurUniforms};
+
+struct StabiliseInputs : ffglex::ProgramInputs {
+    ffglex::Sampler curTex{this, "curTex", 0};
+    ffglex::Sampler prevTex{this, "prevTex", 1};
+} const kStabiliseInputs;
+struct StabiliseUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform newShare{this, "newShare"};
+    ffglex::FloatUniform warm{this, "warm"};
+} const kStabiliseUniforms;
+const ffglex::ProgramTable kStabiliseTable = {&kStabiliseInputs, &kStabiliseUniforms};
 } // namespace
 
 bool MaskField::Create() {
@@ -47,22 +70,25 @@ void MaskField::Run(const FrameValues& frame, const FrameInput& input, float mas
     const float texelY = frame.FieldTexelY();
     const ffglex::FFGLFBO& maskTarget = mask.Get();
     const ffglex::FFGLFBO& blurTarget = blur.Get();
-    DrawPass(frame.quad, maskTarget, maskProgram, {{"inputTexture", input.texture, input.sampler}},
+    const MaskUniforms& m = kMaskUniforms;
+    DrawPass(frame.quad, maskTarget, maskProgram,
+             {{kMaskInputs.inputTexture, input.texture, input.sampler}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", input.maxU, input.maxV);
-                 p.Set("fieldTexel", texelX, texelY);
-                 p.Set("maskMode", maskMode);
-                 p.Set("lumaKey", lumaKey);
+                 p.Set(m.maxUV, input.maxU, input.maxV);
+                 p.Set(m.fieldTexel, texelX, texelY);
+                 p.Set(m.maskMode, maskMode);
+                 p.Set(m.lumaKey, lumaKey);
              });
-    DrawPass(frame.quad, blurTarget, blurProgram, {{"src", maskTarget.texture}},
-             [&](ffglex::FFGLShader& p) { p.Set("passIndex", 0.f); });
-    DrawPass(frame.quad, maskTarget, blurProgram, {{"src", blurTarget.texture}},
-             [&](ffglex::FFGLShader& p) { p.Set("passIndex", 1.f); });
+    DrawPass(frame.quad, blurTarget, blurProgram, {{kBlurInputs.src, maskTarget.texture}},
+             [&](ffglex::FFGLShader& p) { p.Set(kBlurUniforms.passIndex, 0.f); });
+    DrawPass(frame.quad, maskTarget, blurProgram, {{kBlurInputs.src, blurTarget.texture}},
+             [&](ffglex::FFGLShader& p) { p.Set(kBlurUniforms.passIndex, 1.f); });
     DrawPass(frame.quad, history.Next(), stabiliseProgram,
-             {{"curTex", maskTarget.texture}, {"prevTex", history.Current().texture}},
+             {{kStabiliseInputs.curTex, maskTarget.texture},
+              {kStabiliseInputs.prevTex, history.Current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("newShare", newShare);
-                 p.Set("warm", warm.Warm());
+                 p.Set(kStabiliseUniforms.newShare, newShare);
+                 p.Set(kStabiliseUniforms.warm, warm.Warm());
              });
     history.Swap();
     warm.Ran();

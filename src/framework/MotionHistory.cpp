@@ -8,9 +8,18 @@
 namespace fx {
 
 namespace {
-const ffglex::ProgramTable kMotionTable = {
-    {{"inputTexture", 0}, {"prevTex", 1}},
-    {{"maxUV"}, {"fieldTexel"}, {"sens"}, {"decay"}, {"warm"}}};
+struct MotionInputs : ffglex::ProgramInputs {
+    ffglex::Sampler inputTexture{this, "inputTexture", 0};
+    ffglex::Sampler prevTex{this, "prevTex", 1};
+} const kMotionInputs;
+struct MotionUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform maxUV{this, "maxUV"};
+    ffglex::Vec2Uniform fieldTexel{this, "fieldTexel"};
+    ffglex::FloatUniform sens{this, "sens"};
+    ffglex::FloatUniform decay{this, "decay"};
+    ffglex::FloatUniform warm{this, "warm"};
+} const kMotionUniforms;
+const ffglex::ProgramTable kMotionTable = {&kMotionInputs, &kMotionUniforms};
 } // namespace
 
 bool MotionHistory::Create() {
@@ -34,17 +43,18 @@ bool MotionHistory::CreateTargets(int width, int height) {
 void MotionHistory::Run(const FrameValues& frame, const FrameInput& input, float sens,
                         float decayParam) {
     const float decay =
-        static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.step));
-    DrawPass(
-        frame.quad, history.Next(), program,
-        {{"inputTexture", input.texture, input.sampler}, {"prevTex", history.Current().texture}},
-        [&](ffglex::FFGLShader& p) {
-            p.Set("maxUV", input.maxU, input.maxV);
-            p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-            p.Set("sens", sens);
-            p.Set("decay", decay);
-            p.Set("warm", warm.Warm());
-        });
+        static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.fieldStep));
+    DrawPass(frame.quad, history.Next(), program,
+             {{kMotionInputs.inputTexture, input.texture, input.sampler},
+              {kMotionInputs.prevTex, history.Current().texture}},
+             [&](ffglex::FFGLShader& p) {
+                 const MotionUniforms& u = kMotionUniforms;
+                 p.Set(u.maxUV, input.maxU, input.maxV);
+                 p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
+                 p.Set(u.sens, sens);
+                 p.Set(u.decay, decay);
+                 p.Set(u.warm, warm.Warm());
+             });
     history.Swap();
     warm.Ran();
 }

@@ -6,7 +6,10 @@
 namespace fx {
 
 namespace {
-const ffglex::ProgramTable kCopyTable = {{{"src", 0}}, {}};
+struct CopyInputs : ffglex::ProgramInputs {
+    ffglex::Sampler src{this, "src", 0};
+} const kCopyInputs;
+const ffglex::ProgramTable kCopyTable = {&kCopyInputs, nullptr};
 } // namespace
 
 ffglex::ProgramSources RenderScalePass::CopySources() {
@@ -40,7 +43,7 @@ const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& interna
 void RenderScalePass::Blit(const FrameValues& frame, const FrameGLState& glState) {
     if (!target.entry || size.width <= 0)
         return;
-    DrawPass(frame.quad, glState, copyProgram, {{"src", target.Target()->texture}},
+    DrawPass(frame.quad, glState, copyProgram, {{kCopyInputs.src, target.Target()->texture}},
              [](ffglex::FFGLShader&) {});
 }
 

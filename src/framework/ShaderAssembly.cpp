@@ -8,6 +8,7 @@
 #include "framework/shaders/WrapperMain.h"
 
 #include <cctype>
+#include <vector>
 
 namespace fx {
 
@@ -76,10 +77,10 @@ std::string DefinesBlock(bool genericInertia, bool make3D, bool motionReveal, bo
 }
 
 // The variants keep the effect's i_uv and call its fxPre / fxState instead of its main.
-std::string VariantText(const std::string& effectSource, const char* header,
-                        const char* variantMain) {
-    std::string body = EditEffectSource(effectSource, "fxUnusedMainZyth", false);
-    return header + GuardedLibraryProgram(body + "\n" + LineMarker(SourcePart::Main) + variantMain);
+ffglex::ShaderSource VariantText(const std::string& effectSource, const char* header,
+                                 const char* variantMain) {
+    return header + GuardedLibraryProgram(EditEffectSource(effectSource, "fxUnusedMainZyth", false),
+                                          variantMain);
 }
 
 } // namespace
@@ -147,15 +148,17 @@ std::string LibraryText() {
     return std::string(kCommonLibrary) + kStudio3D;
 }
 
-std::string LineMarker(SourcePart part) {
-    return "#line 1 " + std::to_string(static_cast<int>(part)) + "\n";
-}
-
-std::string GuardedLibraryProgram(const std::string& body) {
-    // The shims go in front after the guard ran, so they keep calling the real built-ins.
-    return LineMarker(SourcePart::Shims) + kSafeMathShims +
-           ApplyCallGuard(LineMarker(SourcePart::Library) + LibraryText() + "\n" +
-                          LineMarker(SourcePart::Effect) + body);
+ffglex::ShaderSource GuardedLibraryProgram(const std::string& effect, const std::string& wrapper) {
+    // The shims are not guarded, so they keep calling the real built-ins. The guard's rules look
+    // at one call at a time, so guarding each part is guarding their whole.
+    std::vector<ffglex::ShaderPart> parts = {
+        {"header", std::string()},
+        {"shims", kSafeMathShims},
+        {"library", ApplyCallGuard(LibraryText() + "\n")},
+        {"effect", ApplyCallGuard(wrapper.empty() ? effect : effect + "\n")}};
+    if (!wrapper.empty())
+        parts.push_back({"wrapper", ApplyCallGuard(wrapper)});
+    return parts;
 }
 
 int MainVariantIndex(const MainVariant& variant) {
@@ -170,8 +173,8 @@ AssembledShader AssembleEffect(const AssemblyInput& input) {
     out.genericInertia = UsesGenericInertia(input.effectSource);
 
     // The main text and its variants differ only in the defines ahead of this.
-    out.program = GuardedLibraryProgram(EditEffectSource(input.effectSource, "fxMainZyth", true) +
-                                        "\n" + LineMarker(SourcePart::Main) + kWrapperMain);
+    out.program = GuardedLibraryProgram(EditEffectSource(input.effectSource, "fxMainZyth", true),
+                                        kWrapperMain);
     out.make3D = input.make3D;
     out.motionReveal = input.motionGroup;
     out.brand = input.brandOverlay;
@@ -186,7 +189,7 @@ AssembledShader AssembleEffect(const AssemblyInput& input) {
     return out;
 }
 
-std::string MainVariantText(const AssembledShader& assembled, const MainVariant& variant) {
+ffglex::ShaderSource MainVariantText(const AssembledShader& assembled, const MainVariant& variant) {
     const bool displaces = assembled.genericInertia && variant.inertia != InertiaPath::Idle;
     std::string fixed;
     if (assembled.reliefFollowsVolume && !variant.relief)

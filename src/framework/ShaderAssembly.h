@@ -1,6 +1,8 @@
 #pragma once
 // Turns an effect's fragment source into the texts the framework compiles: the derived
 // switches, the edited effect, the call guard, the wrapper main and the optional variants.
+#include "sdk/ffglex/ProgramCache.h"
+
 #include <string>
 
 namespace fx {
@@ -38,13 +40,13 @@ constexpr int kMainVariantCount = 3 * 2 * 2 * 2;
 int MainVariantIndex(const MainVariant& variant);
 
 struct AssembledShader {
-    std::string mainText;  // handed to the SDK as the fragment code
-    std::string preText;   // empty unless prePass
-    std::string stateText; // empty unless statePass
+    ffglex::ShaderSource mainText;  // handed to the SDK as the fragment code
+    ffglex::ShaderSource preText;   // empty unless prePass
+    ffglex::ShaderSource stateText; // empty unless statePass
     bool genericInertia = false;
     // What the main text is made of, for its variants: the call-guarded program after the
     // defines block, and the stage switches of the defines block.
-    std::string program;
+    ffglex::ShaderSource program;
     bool make3D = false;
     bool motionReveal = false;
     bool brand = false;
@@ -58,7 +60,7 @@ AssembledShader AssembleEffect(const AssemblyInput& input);
 // The main text with the variant's switches fixed: the stages it has idle are compiled out and
 // the inertia path is chosen by FX_INERTIA_PATH instead of fxInertiaPre. Switches the main text
 // does not have, or cannot fix, are left as the main text has them.
-std::string MainVariantText(const AssembledShader& assembled, const MainVariant& variant);
+ffglex::ShaderSource MainVariantText(const AssembledShader& assembled, const MainVariant& variant);
 
 // The eight call-guard rules, applied in order, each over the whole text.
 std::string ApplyCallGuard(const std::string& text);
@@ -75,14 +77,9 @@ bool ReliefTakesVolume3D(const std::string& effectSource);
 // The common shader library with the Studio 3D functions, before the call guard.
 std::string LibraryText();
 
-// The parts an assembled text is made of. Each part after the header starts with a
-// `#line 1 <part>` marker, so that a driver's message names the part and the line within it.
-enum class SourcePart { Header, Shims, Library, Effect, Main };
-std::string LineMarker(SourcePart part);
-
-// Shims followed by the call-guarded library and body: what follows the standard header and
-// parameter uniforms in any program built on the library. The body is the effect's source, then
-// the Main part.
-std::string GuardedLibraryProgram(const std::string& body);
+// The parts of any program built on the library: an empty "header" (for the standard header,
+// parameter uniforms and defines to go in front of), the "shims", then the call-guarded
+// "library", "effect" and, unless empty, "wrapper" (the main that calls the effect).
+ffglex::ShaderSource GuardedLibraryProgram(const std::string& effect, const std::string& wrapper);
 
 } // namespace fx

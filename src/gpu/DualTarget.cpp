@@ -38,6 +38,16 @@ bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& sec
     return true;
 }
 
+DualTarget& DualTarget::operator=(DualTarget&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Release();
+    fbo = std::exchange(other.fbo, 0u);
+    width = std::exchange(other.width, 0);
+    height = std::exchange(other.height, 0);
+    return *this;
+}
+
 void DualTarget::Release() {
     if (fbo && !ffglex::ForgetGLNames::Active())
         glDeleteFramebuffers(1, &fbo);

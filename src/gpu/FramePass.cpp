@@ -11,7 +11,7 @@ void PassTarget::Bind() const {
     glViewport(0, 0, width, height);
 }
 
-void BindInput(ffglex::FFGLShader& program, const char* sampler, GLuint texture,
+void BindInput(ffglex::FFGLShader& program, const ffglex::Sampler& sampler, GLuint texture,
                GLuint samplerObject) {
     const int unit = program.SamplerUnit(sampler);
     if (unit < 0)

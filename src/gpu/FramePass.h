@@ -23,12 +23,13 @@ struct FrameInput {
 // The per-frame values the conductor hands to every stage.
 struct FrameValues {
     const ffglex::FFGLScreenQuad& quad;
-    Viewport host;         // the host's viewport at the start of the frame
-    double hostTime = 0.0; // seconds
-    // The frame step; the conductor updates it after the field passes, which use the previous
-    // frame's.
-    float step = 1.f / 60.f;
+    Viewport host;           // the host's viewport at the start of the frame
+    double hostTime = 0.0;   // seconds
+    float step = 1.f / 60.f; // this frame's step, s
     int fieldHeight = 0;
+    // The step the input stabilisation and the mask and motion fields take: the previous
+    // frame's.
+    float fieldStep = 1.f / 60.f;
 
     float FieldTexelX() const { return 1.f / kFieldWidth; }
     float FieldTexelY() const { return 1.f / static_cast<float>(fieldHeight); }
@@ -53,17 +54,17 @@ struct PassTarget {
     void Bind() const;
 };
 
-// A picture a pass reads through the sampler of that name; the program's table gives its unit.
+// A picture a pass reads through a sampler of the pass's inputs, on the sampler's unit.
 struct PassInput {
-    const char* sampler;
+    const ffglex::Sampler& sampler;
     GLuint texture;
     GLuint samplerObject = 0; // 0: the texture's own settings
 };
 
-// Binds the texture on the unit the program's table gives the sampler, read through
-// samplerObject (0: the texture's own settings). A later binding on the unit sets its own
-// sampler object, so the module's sampler never carries over to another pass.
-void BindInput(ffglex::FFGLShader& program, const char* sampler, GLuint texture,
+// Binds the texture on the sampler's unit, read through samplerObject (0: the texture's own
+// settings). A later binding on the unit sets its own sampler object, so the module's sampler
+// never carries over to another pass.
+void BindInput(ffglex::FFGLShader& program, const ffglex::Sampler& sampler, GLuint texture,
                GLuint samplerObject = 0);
 
 // The one way a pass draws: binds the target with its viewport, uses the program, binds the

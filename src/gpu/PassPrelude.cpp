@@ -1,6 +1,7 @@
 #include "gpu/PassPrelude.h"
 
 #include <utility>
+#include <vector>
 
 namespace fx {
 
@@ -56,12 +57,11 @@ vec4 fxStabiliseShare(float newShare, vec4 change, float lo, float hi)
 )GLSL";
 } // namespace
 
-std::string FixedPass(const std::string& body) {
-    // The body is source string 1, so a driver's line numbers count from its first line.
-    return kPassPrelude + ("#line 1 1\n" + body);
+ffglex::ShaderSource FixedPass(const std::string& body) {
+    return std::vector<ffglex::ShaderPart>{{"prelude", kPassPrelude}, {"body", body}};
 }
 
-ffglex::ProgramSources PassSources(std::string label, std::string fragment,
+ffglex::ProgramSources PassSources(std::string label, ffglex::ShaderSource fragment,
                                    const ffglex::ProgramTable& table) {
     return {kPassThroughVertex, std::string(), std::move(fragment), {}, std::move(label), &table};
 }

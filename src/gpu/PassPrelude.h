@@ -7,14 +7,14 @@
 
 namespace fx {
 
-// The prelude (version, `uv`, `fragColor`, luma, fxStraight, fxInputTap, fxStabiliseShare)
-// followed by the body.
-std::string FixedPass(const std::string& body);
+// The parts "prelude" (version, `uv`, `fragColor`, luma, fxStraight, fxInputTap,
+// fxStabiliseShare) and "body".
+ffglex::ShaderSource FixedPass(const std::string& body);
 
 extern const char kPassThroughVertex[];
 
 // A pass's program: the pass-through vertex shader with the fragment text, named by label.
-ffglex::ProgramSources PassSources(std::string label, std::string fragment,
+ffglex::ProgramSources PassSources(std::string label, ffglex::ShaderSource fragment,
                                    const ffglex::ProgramTable& table);
 
 } // namespace fx

@@ -5,6 +5,7 @@ namespace fx {
 
 // Two targets of one size for a temporal pass: it reads Current(), writes Next(), then Swap()s,
 // so afterwards Current() is the member just written. Re-creating the members keeps the index.
+// Its members own their targets, so the pair moves and is never copied.
 struct PingPong {
     ffglex::FFGLFBO member[2];
     int current = 0;

@@ -63,9 +63,24 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     ASSERT_TRUE(quad.Initialise());
     ffglex::FFGLShader maskProgram, reference, pass;
     // The blur pass takes its direction from passIndex; the reference reads dir.
-    const ffglex::ProgramTable maskTable = {{{"inputTexture", 0}},
-                                            {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}}};
-    const ffglex::ProgramTable blurTable = {{{"src", 0}}, {{"dir", true}, {"passIndex", true}}};
+    struct MaskInputs : ffglex::ProgramInputs {
+        ffglex::Sampler inputTexture{this, "inputTexture", 0};
+    } const maskInputs;
+    struct MaskUniforms : ffglex::ProgramUniforms {
+        ffglex::Vec2Uniform maxUV{this, "maxUV"};
+        ffglex::Vec2Uniform fieldTexel{this, "fieldTexel"};
+        ffglex::FloatUniform maskMode{this, "maskMode"};
+        ffglex::FloatUniform lumaKey{this, "lumaKey"};
+    } const maskUniforms;
+    struct BlurInputs : ffglex::ProgramInputs {
+        ffglex::Sampler src{this, "src", 0};
+    } const blurInputs;
+    struct BlurUniforms : ffglex::ProgramUniforms {
+        ffglex::Vec2Uniform dir{this, "dir", true};
+        ffglex::FloatUniform passIndex{this, "passIndex", true};
+    } const blurUniforms;
+    const ffglex::ProgramTable maskTable = {&maskInputs, &maskUniforms};
+    const ffglex::ProgramTable blurTable = {&blurInputs, &blurUniforms};
     ASSERT_TRUE(
         maskProgram.Compile(fx::PassSources("MaskPass", fx::FixedPass(fx::kMaskFS), maskTable)));
     ASSERT_TRUE(reference.Compile(
@@ -84,25 +99,25 @@ TEST(BlurEquivalence, MatchesTheFilteredReadsOverAMovingFigure) {
     float worstDifference[4] = {}, worstSteps[4] = {};
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
         input.Upload(hostkit::DancerFrame(width, height, frameIndex / 30.0));
-        fx::DrawPass(quad, mask, maskProgram, {{"inputTexture", input.handle}},
+        fx::DrawPass(quad, mask, maskProgram, {{maskInputs.inputTexture, input.handle}},
                      [&](ffglex::FFGLShader& p) {
-                         p.Set("maxUV", 1.f, 1.f);
-                         p.Set("fieldTexel", texelX, texelY);
-                         p.Set("maskMode", 0.f);
-                         p.Set("lumaKey", 0.12f);
+                         p.Set(maskUniforms.maxUV, 1.f, 1.f);
+                         p.Set(maskUniforms.fieldTexel, texelX, texelY);
+                         p.Set(maskUniforms.maskMode, 0.f);
+                         p.Set(maskUniforms.lumaKey, 0.12f);
                      });
         for (ffglex::FFGLShader* program : {&reference, &pass}) {
             ffglex::FFGLFBO& between = program == &pass ? passBlur : referenceBlur;
             ffglex::FFGLFBO& out = program == &pass ? passOut : referenceOut;
-            fx::DrawPass(quad, between, *program, {{"src", mask.texture}},
+            fx::DrawPass(quad, between, *program, {{blurInputs.src, mask.texture}},
                          [&](ffglex::FFGLShader& p) {
-                             p.Set("dir", texelX, 0.f);
-                             p.Set("passIndex", 0.f);
+                             p.Set(blurUniforms.dir, texelX, 0.f);
+                             p.Set(blurUniforms.passIndex, 0.f);
                          });
-            fx::DrawPass(quad, out, *program, {{"src", between.texture}},
+            fx::DrawPass(quad, out, *program, {{blurInputs.src, between.texture}},
                          [&](ffglex::FFGLShader& p) {
-                             p.Set("dir", 0.f, texelY);
-                             p.Set("passIndex", 1.f);
+                             p.Set(blurUniforms.dir, 0.f, texelY);
+                             p.Set(blurUniforms.passIndex, 1.f);
                          });
         }
         const std::vector<float> want = testing_support::ReadFloats(referenceOut),

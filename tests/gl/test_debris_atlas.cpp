@@ -90,7 +90,7 @@ TEST_F(DebrisAtlas, ATileKeepsThePictureOfItsPieceBirthPlace) {
 
     // Drawn elsewhere, the piece still shows its birth place.
     scene.atlas = first;
-    scene.look = {1.8f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0};
+    scene.look = fx::debris::kDebrisMaterials[0]; // Fragment
     for (Piece& p : scene.pieces)
         p.life = 0.f;
     scene.pieces[13].life = 1.f;

@@ -16,7 +16,8 @@ using debris_model::Picture;
 using debris_model::Piece;
 using debris_model::Rgba;
 using debris_model::Scene;
-using fx::debris::DebrisLook;
+using fx::debris::DebrisMaterial;
+using fx::debris::kDebrisMaterials;
 using testing_support::DebrisPassTest;
 
 // Half a step of the 8-bit output, and up to about two steps more from 8-bit textures filtered
@@ -27,29 +28,23 @@ constexpr float kExact = 1.5f / 255.f;
 
 struct Material {
     const char* name;
-    DebrisLook look;
+    DebrisMaterial look;
 };
 
-// The render fields of the ten materials: mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant,
-// mFlutA, mFlutW, mShape.
+// The ten materials, in the order of their table.
 const Material kMaterials[] = {
-    {"Fragment", {1.8f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0}},
-    {"Solid", {2.2f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 1}},
-    {"LeafPaper", {3.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.28f, 5.f, 2}},
-    {"Water", {1.4f, 0.12f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 3}},
-    {"Viscous", {1.6f, 0.25f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 3}},
-    {"GasFire", {2.f, 0.f, 2.2f, 0.f, 0.5f, 0.f, 0.f, 0.f, 4}},
-    {"Light", {1.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 0.f, 5}},
-    {"Sparks", {0.9f, 0.35f, 0.f, 0.3f, 1.f, 0.f, 0.f, 0.f, 6}},
-    {"SandDust", {1.6f, 0.05f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 7}},
-    {"Digital", {1.2f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 8}},
+    {"Fragment", kDebrisMaterials[0]},  {"Solid", kDebrisMaterials[1]},
+    {"LeafPaper", kDebrisMaterials[2]}, {"Water", kDebrisMaterials[3]},
+    {"Viscous", kDebrisMaterials[4]},   {"GasFire", kDebrisMaterials[5]},
+    {"Light", kDebrisMaterials[6]},     {"Sparks", kDebrisMaterials[7]},
+    {"SandDust", kDebrisMaterials[8]},  {"Digital", kDebrisMaterials[9]},
 };
 
 void PrintTo(const Material& m, std::ostream* os) {
     *os << m.name;
 }
 
-DebrisLook LookOf(const char* name) {
+DebrisMaterial LookOf(const char* name) {
     for (const Material& m : kMaterials)
         if (std::string(m.name) == name)
             return m.look;
@@ -68,7 +63,7 @@ Piece LivePiece(float x, float y, float z, float size, float sd) {
     return p;
 }
 
-Scene PerformerScene(int width, int height, const DebrisLook& look) {
+Scene PerformerScene(int width, int height, const DebrisMaterial& look) {
     Scene scene;
     scene.effect = testing_support::PerformerPicture(width, height);
     scene.atlas = testing_support::TiledAtlas();

@@ -339,8 +339,8 @@ void main()
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, kPieceCount, 2);
         hashProgram.Use();
-        hashProgram.Set("seed", seed);
-        hashProgram.Set("k0", 0.f);
+        hashProgram.SetIfPresent("seed", seed);
+        hashProgram.SetIfPresent("k0", 0.f);
         quad.Draw();
         std::vector<float> px(kPieceCount * 2 * 4);
         glReadPixels(0, 0, kPieceCount, 2, GL_RGBA, GL_FLOAT, px.data());

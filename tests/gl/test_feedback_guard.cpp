@@ -52,7 +52,7 @@ TEST(FeedbackGuard, NonFiniteComponentsBecomeZeroAndFiniteOnesStayWithinHalfFloa
     glViewport(0, 0, n, 1);
     program.Use();
     glBindTexture(GL_TEXTURE_2D, source);
-    program.Set("src", 0);
+    program.SetIfPresent("src", 0);
     quad.Draw();
     std::vector<float> out(static_cast<size_t>(n) * 4);
     glReadPixels(0, 0, n, 1, GL_RGBA, GL_FLOAT, out.data());

@@ -127,20 +127,20 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, kWidth, kHeight);
         program.Use();
-        program.Set("maxUV", kWidth / 128.f, kHeight / 64.f);
-        program.Set("resolution", static_cast<float>(kWidth), static_cast<float>(kHeight));
-        program.Set("fieldTexel", 1.f / 48, 1.f / 27);
-        program.Set("time", 1.3f);
-        program.Set("inputTexture", 0);
+        program.SetIfPresent("maxUV", kWidth / 128.f, kHeight / 64.f);
+        program.SetIfPresent("resolution", static_cast<float>(kWidth), static_cast<float>(kHeight));
+        program.SetIfPresent("fieldTexel", 1.f / 48, 1.f / 27);
+        program.SetIfPresent("time", 1.3f);
+        program.SetIfPresent("inputTexture", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, input.handle);
         for (const Binding& b : textures) {
             glActiveTexture(GL_TEXTURE0 + b.unit);
             glBindTexture(GL_TEXTURE_2D, b.texture);
-            program.Set(b.name, static_cast<int>(b.unit));
+            program.SetIfPresent(b.name, static_cast<int>(b.unit));
         }
         for (const auto& [name, value] : look)
-            program.Set(name, value);
+            program.SetIfPresent(name, value);
         quad.Draw();
         for (const Binding& b : textures) {
             glActiveTexture(GL_TEXTURE0 + b.unit);
@@ -162,7 +162,8 @@ protected:
         assembly.make3D = true;
         assembly.motionGroup = true;
         assembly.volumeParam = true;
-        const std::string shipped = fx::MainVariantText(fx::AssembleEffect(assembly), variant);
+        const std::string shipped =
+            fx::MainVariantText(fx::AssembleEffect(assembly), variant).Text();
         const std::vector<float> want = Draw(Reference(shipped), look), got = Draw(shipped, look);
         EXPECT_EQ(got.size(), want.size());
         if (got.empty() || got.size() != want.size())

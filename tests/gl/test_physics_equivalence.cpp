@@ -112,9 +112,19 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     ffglex::FFGLFBO referenceSpring, referencePhysics;
     ASSERT_TRUE(mask.Create() && mask.CreateTargets(fieldWidth, fieldHeight));
     ASSERT_TRUE(physics.Create(false) && physics.CreateTargets(fieldWidth, fieldHeight));
-    const ffglex::ProgramTable referenceTable = {
-        {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}},
-        {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}, {"stage"}}};
+    struct ReferenceInputs : ffglex::ProgramInputs {
+        ffglex::Sampler fieldTex{this, "fieldTex", 0};
+        ffglex::Sampler physTex{this, "physTex", 1};
+        ffglex::Sampler physVTex{this, "physVTex", 2};
+    } const in;
+    struct ReferenceUniforms : ffglex::ProgramUniforms {
+        ffglex::Vec2Uniform fieldTexel{this, "fieldTexel"};
+        ffglex::FloatUniform dt{this, "dt"};
+        ffglex::FloatUniform warm{this, "warm"};
+        ffglex::FloatUniform inertia{this, "inertia"};
+        ffglex::FloatUniform stage{this, "stage"};
+    } const u;
+    const ffglex::ProgramTable referenceTable = {&in, &u};
     ASSERT_TRUE(reference.Compile(fx::PassSources(
         "ReferencePhysics", fx::FixedPass(kStraightforwardPhysicsFS), referenceTable)));
     ASSERT_TRUE(referenceSpring.Create(fieldWidth, fieldHeight, GL_RGBA16F) &&
@@ -144,15 +154,15 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
         const float inertia = 1.5f;
         for (int stage = 0; stage < 2; ++stage)
             fx::DrawPass(quad, stage == 0 ? referenceSpring : referencePhysics, reference,
-                         {{"fieldTex", mask.Field().texture},
-                          {"physTex", physics.Field().texture},
-                          {"physVTex", physics.SpringField().texture}},
+                         {{in.fieldTex, mask.Field().texture},
+                          {in.physTex, physics.Field().texture},
+                          {in.physVTex, physics.SpringField().texture}},
                          [&](ffglex::FFGLShader& p) {
-                             p.Set("fieldTexel", frame.FieldTexelX(), frame.FieldTexelY());
-                             p.Set("dt", step);
-                             p.Set("warm", warm);
-                             p.Set("inertia", inertia);
-                             p.Set("stage", static_cast<float>(stage));
+                             p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
+                             p.Set(u.dt, step);
+                             p.Set(u.warm, warm);
+                             p.Set(u.inertia, inertia);
+                             p.Set(u.stage, static_cast<float>(stage));
                          });
         physics.Run(frame, mask.Field(), inertia, false);
 

@@ -9,13 +9,17 @@
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
+#include "debris/DebrisMaterial.h"
+#include "debris/DebrisRenderPass.h"
 #include "gpu/FramePass.h"
 #include "gpu/PassPrelude.h"
+#include "gpu/TextureUnits.h"
 #include "platform/Platform.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglex/ProgramCache.h"
 
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -37,69 +41,124 @@ std::vector<std::string> LinesWith(const std::string& output, const std::string&
     return lines;
 }
 
+// A uniform is one GLSL line and one member of the pass's uniforms, side by side.
 const char kGainFS[] = "uniform sampler2D src;\n"
                        "uniform float gain;\n"
-                       "void main() { fragColor = texture(src, uv) * gain; }\n";
+                       "uniform vec2 offset;\n"
+                       "void main() { fragColor = texture(src, uv) * gain + vec4(offset, 0.0, "
+                       "0.0); }\n";
+struct GainInputs : ffglex::ProgramInputs {
+    ffglex::Sampler src{this, "src", 0};
+};
+struct GainUniforms : ffglex::ProgramUniforms {
+    ffglex::FloatUniform gain{this, "gain"};
+    ffglex::Vec2Uniform offset{this, "offset"};
+};
+// What a pass may get wrong: a member its program lacks, optional or not, and one it declares
+// with another type.
+struct MisspeltUniforms : GainUniforms {
+    ffglex::FloatUniform gian{this, "gian"};
+};
+struct OptionalUniforms : GainUniforms {
+    ffglex::FloatUniform gian{this, "gian", true};
+};
+struct RetypedUniforms : ffglex::ProgramUniforms {
+    ffglex::Vec2Uniform gain{this, "gain"};
+};
 
 class ProgramTables : public testing_support::GLSuiteTest {};
 
-TEST_F(ProgramTables, AMisspeltUniformIsReportedOnceNamingTheProgram) {
-    const ffglex::ProgramTable listed = {{{"src", 0}}, {{"gain"}}};
-    const ffglex::ProgramTable misspeltInTable = {{{"src", 0}}, {{"gian"}}};
-    const ffglex::ProgramTable optional = {{{"src", 0}}, {{"gain"}, {"gian", true}}};
+// Members set the program's uniforms: the pixels are the input times gain plus offset. Each fault
+// is one line naming the program and the member, however many frames draw.
+TEST_F(ProgramTables, MembersSetTheirUniformsAndFaultsAreReportedOnceNamingTheProgram) {
+    const GainInputs inputs;
+    const GainUniforms gain, other;
+    const MisspeltUniforms misspelt;
+    const OptionalUniforms optional;
+    const RetypedUniforms retyped;
     const struct {
         const char* label;
-        const ffglex::ProgramTable& table;
-        const char* setName;
-        const char* report; // empty: none
+        const ffglex::ProgramUniforms& uniforms;
+        const GainUniforms* set; // what the draw sets, from these or another pass's uniforms
+        std::vector<std::string> reports;
     } cases[] = {
-        {"SetsUnlisted", listed, "gian", "Not in the pass's table: [SetsUnlisted] gian"},
-        {"ListsMissing", misspeltInTable, "gian", "Uniform not in program: [ListsMissing] gian"},
-        {"ListsOptional", optional, "gian", ""},
-        {"SetsListed", listed, "gain", ""},
+        {"SetsMembers", gain, &gain, {}},
+        {"SetsAnotherTable",
+         gain,
+         &other,
+         {"Not in the pass's table: [SetsAnotherTable] gain",
+          "Not in the pass's table: [SetsAnotherTable] offset"}},
+        {"ListsMissing", misspelt, &misspelt, {"Uniform not in program: [ListsMissing] gian"}},
+        {"ListsOptional", optional, &optional, {}},
+        {"ListsOtherType",
+         retyped,
+         nullptr,
+         {"Uniform of another type in program: [ListsOtherType] gain"}},
     };
     ffglex::FFGLFBO input, target;
     ASSERT_TRUE(input.Create(4, 4, GL_RGBA8) && target.Create(4, 4, GL_RGBA8));
+    glBindFramebuffer(GL_FRAMEBUFFER, input.fbo);
+    glClearColor(0.4f, 0.6f, 0.8f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         testing_support::HostLogLines log(ffglex::SetHostLogCallback);
         ffglex::FFGLShader program;
-        EXPECT_TRUE(program.Compile(fx::PassSources(c.label, fx::FixedPass(kGainFS), c.table)));
+        const ffglex::ProgramTable table = {&inputs, &c.uniforms};
+        EXPECT_TRUE(program.Compile(fx::PassSources(c.label, fx::FixedPass(kGainFS), table)));
         for (int frame = 0; frame < 3; ++frame)
-            fx::DrawPass(quad, target, program, {{"src", input.texture}},
-                         [&](ffglex::FFGLShader& p) { p.Set(c.setName, 0.5f); });
+            fx::DrawPass(quad, target, program, {{inputs.src, input.texture}},
+                         [&](ffglex::FFGLShader& p) {
+                             if (c.set) {
+                                 p.Set(c.set->gain, 0.5f);
+                                 p.Set(c.set->offset, 0.25f, 0.125f);
+                             }
+                         });
+        unsigned char pixel[4] = {};
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (c.set == &gain) {
+            const float want[4] = {0.45f, 0.425f, 0.4f, 0.5f};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(pixel[k] / 255.f, want[k], 1.5f / 255.f) << k;
+        }
         const std::string output = log.TakeText();
         program.FreeGLResources();
-        const std::vector<std::string> reports = LinesWith(output, std::string("[") + c.label);
-        if (*c.report) {
-            ASSERT_EQ(reports.size(), 1u) << output;
-            EXPECT_EQ(reports[0], c.report);
-        } else {
-            EXPECT_TRUE(reports.empty()) << output;
-        }
+        EXPECT_EQ(LinesWith(output, std::string("[") + c.label), c.reports) << output;
     }
     input.Release();
     target.Release();
 }
 
+// A debris walk with a line 3 of its own shader part that does not compile.
+ffglex::ShaderSource BrokenDebrisWalk() {
+    ffglex::ShaderSource walk = fx::debris::DebrisRenderPass::WalkText(-1);
+    std::string& text = walk.parts.back().text;
+    text.insert(text.find('\n', text.find('\n') + 1) + 1, "float broken = undeclaredDebris;\n");
+    return walk;
+}
+
+// Build failures name the program, the stage or the link, and a compile error's part and line.
 TEST_F(ProgramTables, BuildFailuresNameTheProgramAndTellCompileFromLink) {
     const ffglex::ProgramTable none;
     const struct {
         const char* label;
-        const char* body;
+        ffglex::ShaderSource fragment;
         const char* start;
     } cases[] = {
-        {"Undeclared", "void main() { fragColor = vec4(undeclaredGain); }\n",
-         "Fragment Shader error: [Undeclared] "},
+        {"Undeclared", fx::FixedPass("void main() { fragColor = vec4(undeclaredGain); }\n"),
+         "Fragment Shader error: [Undeclared] body:1("},
+        {"DebrisWalk any shape", BrokenDebrisWalk(),
+         "Fragment Shader error: [DebrisWalk any shape] DebrisRenderShader:3("},
         // Compiles, but no stage defines the function it calls.
-        {"Unlinked", "float gain();\nvoid main() { fragColor = vec4(gain()); }\n",
+        {"Unlinked", fx::FixedPass("float gain();\nvoid main() { fragColor = vec4(gain()); }\n"),
          "Link error: [Unlinked] "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         testing_support::HostLogLines log(ffglex::SetHostLogCallback);
         ffglex::FFGLShader program;
-        EXPECT_FALSE(program.Compile(fx::PassSources(c.label, fx::FixedPass(c.body), none)));
+        EXPECT_FALSE(program.Compile(fx::PassSources(c.label, c.fragment, none)));
         const std::string output = log.TakeText();
         const std::vector<std::string> lines = LinesWith(output, "");
         ASSERT_EQ(lines.size(), 1u) << output;
@@ -135,12 +194,120 @@ TEST_F(FirstInstance, BuildsEachProgramOnce) {
     EXPECT_EQ(static_cast<size_t>(builds), programs);
 }
 
+// Every uniform a pass's program declares is a member of its inputs or its uniforms, of the
+// type the GLSL gives it, or of the block its table names; and the program carries its label for
+// debuggers. The effect program's table is left out: the SDK sets an effect's own uniforms by
+// name.
+TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
+    int checked = 0;
+    for (const ffglex::ProgramLabel& program :
+         ffglex::ProgramCache::Labels(ffglex::CurrentGLContextId())) {
+        SCOPED_TRACE(program.label);
+        char label[128] = {};
+        glGetObjectLabel(GL_PROGRAM, program.program, sizeof label, nullptr, label);
+        EXPECT_EQ(program.label, label);
+        if (!program.table || program.table == &fx::kEffectProgramTable)
+            continue;
+        std::map<std::string, GLenum> members;
+        if (program.table->inputs)
+            for (const ffglex::SamplerUnit& sampler : program.table->inputs->samplers)
+                members[sampler.name] = GL_SAMPLER_2D;
+        if (program.table->uniforms)
+            for (const ffglex::UniformName& uniform : program.table->uniforms->uniforms)
+                members[uniform.name] = ffglex::GLType(uniform.type);
+        GLint count = 0;
+        glGetProgramiv(program.program, GL_ACTIVE_UNIFORMS, &count);
+        for (GLuint i = 0; i < static_cast<GLuint>(count); ++i) {
+            char name[64] = {};
+            GLint size = 0;
+            GLenum type = GL_NONE;
+            glGetActiveUniform(program.program, i, sizeof name, nullptr, &size, &type, name);
+            GLint block = -1;
+            glGetActiveUniformsiv(program.program, 1, &i, GL_UNIFORM_BLOCK_INDEX, &block);
+            if (block >= 0) {
+                char blockName[64] = {};
+                glGetActiveUniformBlockName(program.program, static_cast<GLuint>(block),
+                                            sizeof blockName, nullptr, blockName);
+                ASSERT_NE(program.table->block, nullptr) << name << " is in a block";
+                EXPECT_STREQ(program.table->block->name, blockName) << name;
+                continue;
+            }
+            auto member = members.find(name);
+            if (member == members.end())
+                ADD_FAILURE() << name << " is declared but no member";
+            else
+                EXPECT_EQ(member->second, type) << name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
+// The debris material block is the C++ record field for field: each member at the record's
+// offset of the field of its name, the block no larger than the buffer bound for it.
+TEST_F(FirstInstance, LaysTheMaterialBlockOutAsTheRecord) {
+    using Material = fx::debris::DebrisMaterial;
+    const std::map<std::string, size_t> offsets = {
+        {"mG", offsetof(Material, mG)},
+        {"mTau", offsetof(Material, mTau)},
+        {"mInherit", offsetof(Material, mInherit)},
+        {"mPop", offsetof(Material, mPop)},
+        {"mSpin", offsetof(Material, mSpin)},
+        {"mFlutA", offsetof(Material, mFlutA)},
+        {"mFlutW", offsetof(Material, mFlutW)},
+        {"mStretch", offsetof(Material, mStretch)},
+        {"mExpand", offsetof(Material, mExpand)},
+        {"mTwinkle", offsetof(Material, mTwinkle)},
+        {"mAdditive", offsetof(Material, mAdditive)},
+        {"mLife", offsetof(Material, mLife)},
+        {"mSizeMin", offsetof(Material, mSizeMin)},
+        {"mSizeMax", offsetof(Material, mSizeMax)},
+        {"mSpawn", offsetof(Material, mSpawn)},
+        {"mDrip", offsetof(Material, mDrip)},
+        {"mQuant", offsetof(Material, mQuant)},
+        {"mTurb", offsetof(Material, mTurb)},
+        {"mShape", offsetof(Material, mShape)},
+        {"mSizeBy", offsetof(Material, mSizeBy)},
+        {"mRest", offsetof(Material, mRest)},
+        {"mFric", offsetof(Material, mFric)},
+        {"mCollide", offsetof(Material, mCollide)},
+    };
+    GLuint simulation = 0;
+    for (const ffglex::ProgramLabel& program :
+         ffglex::ProgramCache::Labels(ffglex::CurrentGLContextId()))
+        if (program.label == "DebrisSimulation")
+            simulation = program.program;
+    ASSERT_NE(simulation, 0u);
+    const GLuint block = glGetUniformBlockIndex(simulation, "DebrisMaterialBlock");
+    ASSERT_NE(block, GL_INVALID_INDEX);
+    GLint size = 0, count = 0;
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, &count);
+    EXPECT_LE(static_cast<size_t>(size), fx::debris::kMaterialBlockSize);
+    EXPECT_EQ(static_cast<size_t>(count), offsets.size());
+    std::vector<GLint> members(static_cast<size_t>(count));
+    glGetActiveUniformBlockiv(simulation, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES,
+                              members.data());
+    for (const GLint member : members) {
+        const GLuint index = static_cast<GLuint>(member);
+        char name[64] = {};
+        glGetActiveUniformName(simulation, index, sizeof name, nullptr, name);
+        GLint offset = -1;
+        glGetActiveUniformsiv(simulation, 1, &index, GL_UNIFORM_OFFSET, &offset);
+        auto field = offsets.find(name);
+        if (field == offsets.end())
+            ADD_FAILURE() << name << " is no field of the record";
+        else
+            EXPECT_EQ(static_cast<size_t>(offset), field->second) << name;
+    }
+}
+
 // "0-1, 3-12, 15": the units a table gives its samplers.
 std::string UnitRanges(const ffglex::ProgramTable* table) {
     std::set<GLuint> units;
-    for (const ffglex::SamplerUnit& sampler :
-         table ? table->samplers : std::vector<ffglex::SamplerUnit>())
-        units.insert(sampler.unit);
+    if (table && table->inputs)
+        for (const ffglex::SamplerUnit& sampler : table->inputs->samplers)
+            units.insert(sampler.unit);
     std::string text;
     for (auto at = units.begin(); at != units.end();) {
         GLuint first = *at, last = *at;

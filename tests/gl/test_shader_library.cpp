@@ -26,7 +26,7 @@ using Vec3 = std::array<float, 3>;
 using Vec4 = std::array<float, 4>;
 
 // The parameters the library reads, declared the way the SDK declares every parameter.
-std::string FragmentSource(const std::string& text) {
+ffglex::ShaderSource FragmentSource(const ffglex::ShaderSource& text) {
     std::string source = testing_support::kEffectHeader;
     for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia"})
         source += std::string("uniform float ") + name + ";\n";
@@ -34,10 +34,10 @@ std::string FragmentSource(const std::string& text) {
 }
 
 // `cases` defines `vec4 value(int i, vec2 uv)`; pixel column i shows case i.
-std::string LibraryProgram(const std::string& cases) {
-    return fx::GuardedLibraryProgram(cases + "\nvoid main() {\n"
-                                             "    fragColor = value(int(gl_FragCoord.x), "
-                                             "i_uv / maxUV);\n}\n");
+ffglex::ShaderSource LibraryProgram(const std::string& cases) {
+    return fx::GuardedLibraryProgram(cases, "void main() {\n"
+                                            "    fragColor = value(int(gl_FragCoord.x), "
+                                            "i_uv / maxUV);\n}\n");
 }
 
 float Fract(float x) {
@@ -118,7 +118,7 @@ protected:
         bindings.clear();
     }
 
-    bool Compile(const std::string& text) {
+    bool Compile(const ffglex::ShaderSource& text) {
         return shader.Compile(ffglqs::Plugin::StandardVertexShader(), FragmentSource(text));
     }
 
@@ -143,12 +143,12 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, width, height);
         shader.Use();
-        shader.Set("maxUV", 1.f, 1.f);
-        shader.Set("resolution", static_cast<float>(width), static_cast<float>(height));
+        shader.SetIfPresent("maxUV", 1.f, 1.f);
+        shader.SetIfPresent("resolution", static_cast<float>(width), static_cast<float>(height));
         for (const Binding& b : bindings) {
             glActiveTexture(GL_TEXTURE0 + b.unit);
             glBindTexture(GL_TEXTURE_2D, b.texture);
-            shader.Set(b.name, b.unit);
+            shader.SetIfPresent(b.name, b.unit);
         }
         if (uniforms)
             uniforms(shader);
@@ -276,7 +276,7 @@ TEST_F(ShaderLibrary, SafePMRejectsNonFiniteAndKeepsRgbAtOrBelowAlpha) {
             return outPM(vec3(2.0, 0.5, -1.0), 0.5);
         }
     )GLSL",
-                                    5, [](ffglex::FFGLShader& s) { s.Set("zero", 0.f); });
+                                    5, [](ffglex::FFGLShader& s) { s.SetIfPresent("zero", 0.f); });
     const Vec4 want[5] = {{0, 0, 0, 0},
                           {0, 0, 0, 0},
                           {0.4f, 0.2f, 0.4f, 0.4f},
@@ -369,9 +369,9 @@ TEST_F(ShaderLibrary, MaskAtFollowsScopeSourceAndKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Vec4> px = Draw(4, 1, [&](ffglex::FFGLShader& s) {
-            s.Set("Scope", c.scope);
-            s.Set("Mask_Source", c.source);
-            s.Set("Luma_Key", c.lumaKey);
+            s.SetIfPresent("Scope", c.scope);
+            s.SetIfPresent("Mask_Source", c.source);
+            s.SetIfPresent("Luma_Key", c.lumaKey);
         });
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(px[i][0], c.want[i], 1e-5f) << "pixel " << i;
@@ -385,7 +385,8 @@ TEST_F(ShaderLibrary, SourceReadsHonourMaxUVAndNegligibleAlpha) {
                                1e-4f, 2e-4f, 0.f,  2e-4f, 0.9f,  0.6f,  0.3f,  1.f};
     std::copy(std::begin(picture), std::end(picture), input.begin());
     Texture("inputTexture", 0, 8, 1, input, GL_LINEAR);
-    std::vector<Vec4> px = Evaluate(R"GLSL(
+    std::vector<Vec4> px =
+        Evaluate(R"GLSL(
         const vec2 P[4] = vec2[4](vec2(0.125, 0.5), vec2(0.375, 0.5), vec2(0.625, 0.5),
                                   vec2(0.875, 0.5));
         vec4 value(int i, vec2 uv) {
@@ -393,7 +394,7 @@ TEST_F(ShaderLibrary, SourceReadsHonourMaxUVAndNegligibleAlpha) {
             return vec4(srcPM(vec2(1.7, -0.3)).rgb, srcRGB(vec2(-1.0, 0.5)).r);
         }
     )GLSL",
-                                    5, [](ffglex::FFGLShader& s) { s.Set("maxUV", 0.5f, 1.f); });
+                 5, [](ffglex::FFGLShader& s) { s.SetIfPresent("maxUV", 0.5f, 1.f); });
     // Beyond the picture the read repeats its edge texel; none of the 7s outside it blends in.
     const Vec4 want[5] = {{0.2f, 0.4f, 0.6f, 0.5f},
                           {0, 0, 0, 1e-4f},
@@ -441,8 +442,8 @@ TEST_F(ShaderLibrary, AspectSpaceTreatsZeroHeightAsOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        std::vector<Vec4> px =
-            Draw(1, 1, [&](ffglex::FFGLShader& s) { s.Set("resolution", c.width, c.height); });
+        std::vector<Vec4> px = Draw(
+            1, 1, [&](ffglex::FFGLShader& s) { s.SetIfPresent("resolution", c.width, c.height); });
         ExpectVec4Near(px[0], c.want, 1e-5f);
     }
 }
@@ -485,8 +486,8 @@ TEST_F(ShaderLibrary, Vol3DRelightsOnlyWhereTheFieldBends) {
         SCOPED_TRACE(ramp ? "ramp" : "flat");
         Texture("maskField", 1, 16, 1, field(ramp));
         std::vector<Vec4> px = Evaluate(cases, 16, [](ffglex::FFGLShader& s) {
-            s.Set("fieldTexel", 1.f / 16.f, 1.f);
-            s.Set("amount", 0.7f);
+            s.SetIfPresent("fieldTexel", 1.f / 16.f, 1.f);
+            s.SetIfPresent("amount", 0.7f);
         });
         for (int i = 2; i < 14; ++i) {
             SCOPED_TRACE(i);
@@ -512,8 +513,8 @@ TEST_F(ShaderLibrary, Make3DOnAFullFrameLightsTheBodyAndShadowsOnlyUncoveredPart
         }
     )GLSL",
                                     2, [](ffglex::FFGLShader& s) {
-                                        s.Set("fieldTexel", 0.25f, 0.25f);
-                                        s.Set("time", 1.5f);
+                                        s.SetIfPresent("fieldTexel", 0.25f, 0.25f);
+                                        s.SetIfPresent("time", 1.5f);
                                     });
     // A flat field gives N = (0, 0, 1): no Fresnel (so no back light), no occlusion, and the
     // large blur never comes down to the tube's level: only the lit body and the shadow remain.

@@ -119,12 +119,30 @@ TEST_P(StabilisationEquivalence, MatchesTheStraightforwardPassesOverAMovingFigur
     ASSERT_TRUE(quad.Initialise());
     ffglex::FFGLShader referenceStabilise, stabilise, referenceTrail, trailPass;
     // The reference trail finds the changed pixels itself; the pass reads them.
-    const ffglex::ProgramTable stabiliseTable = {
-        {{"inputTexture", 0}, {"prevTex", 1}},
-        {{"newShare"}, {"warm"}, {"changeThreshold"}, {"maxUV", true}}};
-    const ffglex::ProgramTable trailTable = {
-        {{"curTex", 0, true}, {"prevTex", 1, true}, {"histTex", 2}, {"changedTex", 3, true}},
-        {{"texel", true}, {"changeThreshold", true}, {"decay"}, {"warm"}}};
+    struct StabiliseInputs : ffglex::ProgramInputs {
+        ffglex::Sampler inputTexture{this, "inputTexture", 0};
+        ffglex::Sampler prevTex{this, "prevTex", 1};
+    } const si;
+    struct StabiliseUniforms : ffglex::ProgramUniforms {
+        ffglex::FloatUniform newShare{this, "newShare"};
+        ffglex::FloatUniform warm{this, "warm"};
+        ffglex::FloatUniform changeThreshold{this, "changeThreshold"};
+        ffglex::Vec2Uniform maxUV{this, "maxUV", true};
+    } const su;
+    struct TrailInputs : ffglex::ProgramInputs {
+        ffglex::Sampler curTex{this, "curTex", 0, true};
+        ffglex::Sampler prevTex{this, "prevTex", 1, true};
+        ffglex::Sampler histTex{this, "histTex", 2};
+        ffglex::Sampler changedTex{this, "changedTex", 3, true};
+    } const ti;
+    struct TrailUniforms : ffglex::ProgramUniforms {
+        ffglex::Vec2Uniform texel{this, "texel", true};
+        ffglex::FloatUniform changeThreshold{this, "changeThreshold", true};
+        ffglex::FloatUniform decay{this, "decay"};
+        ffglex::FloatUniform warm{this, "warm"};
+    } const tu;
+    const ffglex::ProgramTable stabiliseTable = {&si, &su};
+    const ffglex::ProgramTable trailTable = {&ti, &tu};
     ASSERT_TRUE(referenceStabilise.Compile(fx::PassSources(
         "ReferenceStabilise", fx::FixedPass(kStraightforwardStabiliseFS), stabiliseTable)));
     ASSERT_TRUE(stabilise.Compile(fx::PassSources(
@@ -158,33 +176,34 @@ TEST_P(StabilisationEquivalence, MatchesTheStraightforwardPassesOverAMovingFigur
     for (int frameIndex = 1; frameIndex <= 60; ++frameIndex) {
         picture.Upload(hostkit::DancerFrame(inputWidth, inputHeight, frameIndex * step));
         const auto stabiliseUniforms = [&](ffglex::FFGLShader& p) {
-            p.Set("maxUV", 1.f, 1.f); // the whole texture is the picture
-            p.Set("newShare", 0.35f);
-            p.Set("warm", frameIndex > 1 ? 1.f : 0.f);
-            p.Set("changeThreshold", changeThreshold);
+            p.Set(su.maxUV, 1.f, 1.f); // the whole texture is the picture
+            p.Set(su.newShare, 0.35f);
+            p.Set(su.warm, frameIndex > 1 ? 1.f : 0.f);
+            p.Set(su.changeThreshold, changeThreshold);
         };
         fx::DrawPass(quad, referenceCurrent, referenceStabilise,
-                     {{"inputTexture", picture.handle}, {"prevTex", previous.texture}},
+                     {{si.inputTexture, picture.handle}, {si.prevTex, previous.texture}},
                      stabiliseUniforms);
         fx::DrawPass(quad, withChanges, stabilise,
-                     {{"inputTexture", picture.handle}, {"prevTex", previous.texture}},
+                     {{si.inputTexture, picture.handle}, {si.prevTex, previous.texture}},
                      stabiliseUniforms);
         stabilised.Add(Read(referenceCurrent), Read(current), 4);
 
         // Both trails see the same pair of frames: this one as stabilised and the previous.
         const auto trailUniforms = [&](ffglex::FFGLShader& p) {
-            p.Set("texel", 1.f / width, 1.f / height);
-            p.Set("changeThreshold", changeThreshold);
-            p.Set("decay", 0.92f);
-            p.Set("warm", 1.f);
+            p.Set(tu.texel, 1.f / width, 1.f / height);
+            p.Set(tu.changeThreshold, changeThreshold);
+            p.Set(tu.decay, 0.92f);
+            p.Set(tu.warm, 1.f);
         };
         fx::DrawPass(quad, referenceTrailOut, referenceTrail,
-                     {{"curTex", current.texture},
-                      {"prevTex", previous.texture},
-                      {"histTex", trail.texture}},
+                     {{ti.curTex, current.texture},
+                      {ti.prevTex, previous.texture},
+                      {ti.histTex, trail.texture}},
                      trailUniforms);
         fx::DrawPass(quad, trailOut, trailPass,
-                     {{"changedTex", changed.texture}, {"histTex", trail.texture}}, trailUniforms);
+                     {{ti.changedTex, changed.texture}, {ti.histTex, trail.texture}},
+                     trailUniforms);
         const std::vector<unsigned char> want = Read(referenceTrailOut);
         for (size_t at = 0; at < want.size(); at += 4)
             moving += want[at + 1] > 0 ? 1 : 0;

@@ -48,13 +48,15 @@ const FixedPassBody kFixedPasses[] = {
 class Catalogue {
 public:
     // A text already listed (under any name) is not listed again.
-    void Add(const std::string& name, const std::string& vertex, const std::string& fragment,
-             bool combination = false) {
+    void Add(const std::string& name, const ffglex::ShaderSource& vertexSource,
+             const ffglex::ShaderSource& fragmentSource, bool combination = false) {
+        const std::string vertex = vertexSource.Text();
+        const std::string fragment = fragmentSource.Text();
         auto same = [&](const ProgramText& t) {
             return t.vertex == vertex && t.fragment == fragment;
         };
         if (std::none_of(texts.begin(), texts.end(), same))
-            texts.push_back({name, vertex, fragment, combination});
+            texts.push_back({name, vertex, fragment, fragmentSource, combination});
     }
     std::vector<ProgramText> texts;
 };

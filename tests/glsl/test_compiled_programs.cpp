@@ -208,7 +208,8 @@ TEST_F(CompiledPrograms, GLInitialisationBuildsTheVariantTheFirstFrameDrawsWith)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const std::string wanted = fx::MainVariantText(assembled, {c.path, false, false, false});
+        const std::string wanted =
+            fx::MainVariantText(assembled, {c.path, false, false, false}).Text();
         const FFGLViewportStruct viewport{0, 0, c.width, c.height};
         IMAG_Negalume negalume;
         Set(negalume, "Inertia", c.inertia);

@@ -49,7 +49,7 @@ Verdict Validate(const ProgramText& program) {
     std::ifstream file(output);
     std::stringstream text;
     text << file.rdbuf();
-    verdict.output = text.str();
+    verdict.output = program.fragmentParts.NameLines(text.str());
     return verdict;
 }
 
@@ -70,14 +70,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, ReferenceFrontEnd,
 
 // The options above must reject what some driver would: an implicit float-to-int conversion
 // in a real text, reported with the part of the text (the wrapper main, source string 4 of its
-// `#line` markers) and the line within that part.
+// `#line` markers) by its name and the line within that part.
 TEST(ReferenceFrontEndOptions, RejectAnImplicitFloatToIntConversionNamingTheLine) {
     ProgramText program = glsl_texts::AllProgramTexts().front();
     program.name = "not_portable";
     const std::string main = "void main() {";
     const size_t at = program.fragment.rfind(main);
     ASSERT_NE(at, std::string::npos);
-    const std::string marker = "#line 1 4\n";
+    const std::string marker = "#line 400001 4\n";
     const size_t part = program.fragment.rfind(marker, at);
     ASSERT_NE(part, std::string::npos);
     program.fragment.insert(at + main.size(), "\n    int notPortable = 1.0;");
@@ -86,8 +86,9 @@ TEST(ReferenceFrontEndOptions, RejectAnImplicitFloatToIntConversionNamingTheLine
                       2;
     const Verdict verdict = Validate(program);
     EXPECT_NE(verdict.status, 0) << verdict.output;
-    EXPECT_NE(verdict.output.find("4:" + std::to_string(line) + ": '=' :  cannot convert"),
-              std::string::npos)
+    EXPECT_NE(
+        verdict.output.find("ERROR: wrapper:" + std::to_string(line) + ": '=' :  cannot convert"),
+        std::string::npos)
         << "line " << line << ":\n"
         << verdict.output;
 }

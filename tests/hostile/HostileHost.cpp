@@ -12,11 +12,12 @@
 // two such runs go at once, each on a thread and contexts of its own, as a host with several output
 // windows calls; both must hold.
 #include "LiveGLObjects.h"
-#include "PackageVersion.h"
 #include "ProfileRun.h"
+#include "zyth/PackageVersion.h"
 
 #include "GLContext.h"
 #include "Host.h"
+#include "HostSession.h"
 #include "HostTextures.h"
 #include "Module.h"
 #include "ModuleMapped.h"
@@ -42,6 +43,13 @@
 namespace {
 
 const size_t kCallsShown = 40;
+// The session loads the module and lists the parameters before anything is initialised; every
+// further call is the run's own.
+// clang-format off
+const hostkit::HostProfile kListingProfile = {
+    "hostile", "parameters listed before initialise; every further call the run's own",
+    true, false, false, false, false, false, false, false, 1};
+// clang-format on
 const size_t kMaxInstances = 8;
 
 struct Size {
@@ -130,8 +138,8 @@ private:
 
     ContextSurfaces surfaces[2];
     int current = 0;
-    std::unique_ptr<hostkit::Module> module;
-    std::unique_ptr<hostkit::Host> host;
+    std::unique_ptr<hostkit::HostSession> session;
+    hostkit::Host* host = nullptr;
     std::vector<hostkit::ParamInfo> params;
     std::vector<Instance> instances;
     std::vector<void*> staleIDs;
@@ -310,14 +318,14 @@ void HostileRun::SetUp() {
     }
     MakeCurrent(0);
     std::string error;
-    module = hostkit::Module::Load(modulePath, &error);
-    if (!module)
+    // The run's contexts take turns on this thread, so the session is opened on the current
+    // one; it keeps the host's whole GL state, which every call is checked against.
+    session = std::make_unique<hostkit::HostSession>(kListingProfile);
+    if (!session->OpenOnCurrentContext(modulePath, &error, hostkit::Host::Check::FullState))
         Fail("cannot load the module: " + error);
-    host = std::make_unique<hostkit::Host>(*module);
-    params = host->Parameters();
+    host = &session->GetHost();
+    params = session->Parameters();
     CheckCall();
-    if (params.empty())
-        Fail("the module lists no parameters");
 }
 
 void HostileRun::TearDown() {
@@ -326,7 +334,9 @@ void HostileRun::TearDown() {
         CallUInt(FF_DEINSTANTIATE_GL, 0, instance.id, "deinstantiate at the end");
     }
     instances.clear();
-    CallUInt(FF_DEINITIALISE, 0, nullptr, "deinitialise at the end");
+    Record("code " + std::to_string(FF_DEINITIALISE) + " deinitialise at the end");
+    session->Close();
+    CheckCall();
     for (int c = 0; c < 2; ++c) {
         MakeCurrent(c);
         ContextSurfaces& s = surfaces[c];
@@ -337,8 +347,8 @@ void HostileRun::TearDown() {
             Fail(std::string("context ") + "AB"[c] + " holds " + after.Describe() +
                  " after every instance is gone, against " + s.before.Describe() + " before");
     }
-    host.reset();
-    module.reset();
+    host = nullptr;
+    session.reset();
     for (ContextSurfaces& s : surfaces)
         s.context.reset();
 }
@@ -779,7 +789,7 @@ int main(int argc, char** argv) {
     uint64_t firstSeed = 1;
     int seeds = 1;
     int calls = 1000;
-    app.set_version_flag("--version", std::string("zyth-hostile ") + zyth_render::kPackageVersion,
+    app.set_version_flag("--version", std::string("zyth-hostile ") + zyth::kPackageVersion,
                          "Print the package version and exit");
     app.add_option("module", modulePath, "the FFGL module to load")->required();
     app.add_option("--seed", firstSeed, "the first seed");

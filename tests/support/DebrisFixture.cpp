@@ -111,7 +111,7 @@ Picture DebrisPassTest::Render(const debris_model::Scene& scene, int width, int 
     input.lastDt = scene.lastDt;
     input.aspect = scene.aspect;
     input.ptime = scene.ptime;
-    input.look = scene.look;
+    input.material = scene.look;
     input.grid = fx::debris::BinGrid::For(width, height, tilePixels);
     input.bins = walkAll ? UploadAllPiecesBins() : renderPass.Bin(input, quad);
 

@@ -159,7 +159,7 @@ Rgba AtlasTexel(const Scene& scene, const Picture& previousAtlas, int x, int y) 
 }
 
 Rgba RenderPixel(const Scene& scene, float u, float v, bool* unstable) {
-    const fx::debris::DebrisLook& look = scene.look;
+    const fx::debris::DebrisMaterial& look = scene.look;
     const float aspect = scene.aspect;
     auto fxAt = [&](float x, float y) { return FromRgba(scene.effect.Sample(x, y)); };
 

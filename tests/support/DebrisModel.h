@@ -42,7 +42,7 @@ struct Scene {
     float lastDt = 1.f / 60.f;
     float aspect = 1.f;
     float ptime = 0.f;
-    fx::debris::DebrisLook look;
+    fx::debris::DebrisMaterial look{}; // of which the render pass reads the look
 };
 
 float H21(float a, float b);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -15,7 +16,7 @@ TEST(FrameParams, DefaultsAreTheTablesForEveryParameter) {
         SCOPED_TRACE(kind);
         const fx::FrameParams defaults = fx::FrameParams::Defaults(kind);
         const fx::FrameParams undeclared =
-            fx::FrameParams::Read([](const char*) { return nullptr; }, kind);
+            fx::FrameParams::Read([](const char*) { return std::optional<float>(); }, kind);
         for (const fx::FrameworkParam& row : fx::FrameworkParamTable()) {
             SCOPED_TRACE(row.name);
             float fx::FrameParams::*field = fx::FrameParams::Field(row.name);
@@ -34,9 +35,11 @@ TEST(FrameParams, ReadsTheDeclaredValues) {
         declared[row.name]->SetValue(row.options.empty() ? 0.37f : 1.f);
     }
     const fx::FrameParams read = fx::FrameParams::Read(
-        [&](const char* name) -> const ffglqs::ParamRange* {
+        [&](const char* name) -> std::optional<float> {
             auto found = declared.find(name);
-            return found == declared.end() ? nullptr : found->second.get();
+            if (found == declared.end())
+                return std::nullopt;
+            return found->second->GetValue();
         },
         0);
     for (const fx::FrameworkParam& row : fx::FrameworkParamTable())

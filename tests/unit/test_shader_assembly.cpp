@@ -104,22 +104,26 @@ TEST(GenericInertia, OffWhenTheSourceMentionsBodyVelocityOrInertia) {
         EXPECT_EQ(fx::UsesGenericInertia(source), expected);
         fx::AssembledShader out = fx::AssembleEffect(PluginInput(source));
         EXPECT_EQ(out.genericInertia, expected);
-        EXPECT_EQ(out.mainText.rfind(expected ? "#define FX_GENERIC_INERTIA 1\n"
-                                              : "#define FX_GENERIC_INERTIA 0\n",
-                                     0),
+        EXPECT_EQ(out.mainText.Text().rfind(expected ? "#define FX_GENERIC_INERTIA 1\n"
+                                                     : "#define FX_GENERIC_INERTIA 0\n",
+                                            0),
                   0u);
     }
 }
 
 TEST(Assembly, PluginTextHasDefinesShimsThenGuardedLibraryEffectAndWrapper) {
     fx::AssembledShader out = fx::AssembleEffect(PluginInput(fx::kNegalumeShader));
-    const std::string& text = out.mainText;
+    const std::string text = out.mainText.Text();
     EXPECT_TRUE(out.genericInertia);
     EXPECT_TRUE(out.preText.empty());
     EXPECT_TRUE(out.stateText.empty());
 
+    std::vector<std::string> names;
+    for (const ffglex::ShaderPart& part : out.mainText.parts)
+        names.push_back(part.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"header", "shims", "library", "effect", "wrapper"}));
     const std::string prefix =
-        std::string(kPluginDefines) + fx::LineMarker(fx::SourcePart::Shims) + fx::kSafeMathShims;
+        std::string(kPluginDefines) + "#line 100001 1\n" + fx::kSafeMathShims;
     ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0);
 
     // Everything after the shims went through the guard, the shims themselves did not.
@@ -163,7 +167,7 @@ TEST(Assembly, SwitchesFollowTheInputs) {
         input.make3D = c.make3D;
         input.motionGroup = c.motion;
         input.brandOverlay = c.brand;
-        std::string text = fx::AssembleEffect(input).mainText;
+        std::string text = fx::AssembleEffect(input).mainText.Text();
         EXPECT_EQ(text.find(c.defines), std::string("#define FX_GENERIC_INERTIA 1\n").size());
     }
 }
@@ -192,11 +196,11 @@ TEST(MainVariantText, ReliefIsLeftOutOnlyWhenEveryReliefCallTakesVolume3D) {
             input.volumeParam = volumeParam;
             const fx::AssembledShader out = fx::AssembleEffect(input);
             EXPECT_EQ(out.reliefFollowsVolume, volumeParam && c.takesVolume);
-            const std::string idle = fx::MainVariantText(out, {});
+            const std::string idle = fx::MainVariantText(out, {}).Text();
             EXPECT_EQ(idle.find("#define FX_RELIEF_IDLE\n") == 0, out.reliefFollowsVolume);
             fx::MainVariant relief;
             relief.relief = true;
-            EXPECT_EQ(fx::MainVariantText(out, relief).find("#define FX_RELIEF_IDLE"),
+            EXPECT_EQ(fx::MainVariantText(out, relief).Text().find("#define FX_RELIEF_IDLE"),
                       std::string::npos);
         }
     }
@@ -229,7 +233,7 @@ TEST(MainVariantText, IsTheMainTextWithTheFramesSwitchesFixed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixed);
         const std::string stages = c.stages;
-        std::string expected = out.mainText;
+        std::string expected = out.mainText.Text();
         const std::string on =
             "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n";
         ASSERT_EQ(expected.find(on), 0u);
@@ -237,7 +241,7 @@ TEST(MainVariantText, IsTheMainTextWithTheFramesSwitchesFixed) {
                          std::string(c.fixed) + "#define FX_GENERIC_INERTIA " + c.inertia +
                              "\n#define FX_MAKE_3D " + stages[0] + "\n#define FX_MOTION_REVEAL " +
                              stages[2] + "\n");
-        EXPECT_EQ(fx::MainVariantText(out, c.variant), expected);
+        EXPECT_EQ(fx::MainVariantText(out, c.variant).Text(), expected);
     }
 
     // Switches the main text does not have stay as it has them: with no generic inertia, no 3D
@@ -275,14 +279,14 @@ TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {
     fx::AssembledShader out = fx::AssembleEffect(input);
 
     struct Variant {
-        const std::string& text;
+        std::string text;
         const char* define;
         const char* main;
     };
     const Variant variants[] = {
-        {out.preText, "#define FX_PRE 1\n",
+        {out.preText.Text(), "#define FX_PRE 1\n",
          "fragColor = clamp(fxPre(i_uv / maxUV), -65000.0, 65000.0);"},
-        {out.stateText, "#define FX_STATE 1\n",
+        {out.stateText.Text(), "#define FX_STATE 1\n",
          "vec4 s = fxState(i_uv / maxUV); fragColor = clamp(mix(s, vec4(0.0), "
          "equal(floatBitsToUint(s) & uvec4(0x7F800000u), uvec4(0x7F800000u))), 0.0, 65000.0);"},
     };
@@ -292,7 +296,7 @@ TEST(Assembly, VariantsKeepTheEffectCoordinateAndClampTheirResult) {
                                    "vec2 fxUV;\n"
                                    "vec2 fxUV0;\n"
                                    "uniform sampler2D revealField;\n" +
-                                   fx::LineMarker(fx::SourcePart::Shims) + fx::kSafeMathShims;
+                                   "#line 100001 1\n" + fx::kSafeMathShims;
         ASSERT_EQ(v.text.compare(0, header.size(), header), 0);
         const std::string guarded = v.text.substr(header.size());
         EXPECT_EQ(fx::ApplyCallGuard(guarded), guarded);

@@ -60,9 +60,10 @@ bool HostSession::Open(const std::string& modulePath, std::string* error) {
     return Load(modulePath, Host::Check::FullState, error);
 }
 
-bool HostSession::OpenOnCurrentContext(const std::string& modulePath, std::string* error) {
+bool HostSession::OpenOnCurrentContext(const std::string& modulePath, std::string* error,
+                                       Host::Check check) {
     windows.push_back(std::make_unique<Window>());
-    return Load(modulePath, Host::Check::ErrorsOnly, error);
+    return Load(modulePath, check, error);
 }
 
 bool HostSession::Load(const std::string& modulePath, Host::Check check, std::string* error) {
@@ -287,9 +288,13 @@ void HostSession::OnWindow(int w, const std::function<void()>& task) {
         task();
 }
 
-void HostSession::Close() {
+bool HostSession::MakeCurrent() {
+    return windows[0]->context && windows[0]->context->MakeCurrent();
+}
+
+bool HostSession::Close() {
     if (!host || closed)
-        return;
+        return true;
     for (int i = 0; i < Windows(); ++i) {
         Window& window = *windows[static_cast<size_t>(i)];
         OnWindow(i, [&] {
@@ -300,8 +305,8 @@ void HostSession::Close() {
             window.target.Release();
         });
     }
-    host->Deinitialise();
     closed = true;
+    return host->Deinitialise();
 }
 
 std::string HostSession::ViolationReport() const {

@@ -38,8 +38,10 @@ public:
     // checked against the host's whole GL state.
     bool Open(const std::string& modulePath, std::string* error);
     // The same in one window on the context current on the caller's thread, which the caller
-    // owns and keeps state of its own in: calls are checked only for the GL errors they raise.
-    bool OpenOnCurrentContext(const std::string& modulePath, std::string* error);
+    // owns and keeps state of its own in: calls are checked only for the GL errors they raise,
+    // unless the caller keeps the host's whole state as the contract wants it.
+    bool OpenOnCurrentContext(const std::string& modulePath, std::string* error,
+                              Host::Check check = Host::Check::ErrorsOnly);
     // Whether textures and viewports of this size fit the first window's context; if not,
     // *error names `what` and the context's limit.
     bool Fits(int width, int height, const std::string& what, std::string* error) const;
@@ -76,12 +78,16 @@ public:
     }
     // Runs `task` on the window's thread, where the window's context is current.
     void OnWindow(int window, const std::function<void()>& task);
-    // Deinstantiates every instance, frees the host's textures and deinitialises the module.
-    // The contexts stay until the session ends.
-    void Close();
+    // Makes the first window's context current again on the caller's thread, after the caller
+    // made one of its own current there; false on a context the caller owns.
+    bool MakeCurrent();
+    // Deinstantiates every instance, frees the host's textures and deinitialises the module;
+    // false when deinitialise failed. The contexts stay until the session ends.
+    bool Close();
 
     int Windows() const { return static_cast<int>(windows.size()); }
     Host& GetHost() { return *host; }
+    const Module& GetModule() const { return *module; }
     void* Instance(int window = 0) const { return windows[static_cast<size_t>(window)]->instance; }
     // Every breach of the host's GL contract so far, as one error; empty when none.
     std::string ViolationReport() const;

@@ -3,10 +3,10 @@
 // a core context and on a compatibility-profile context (what a plain wglCreateContext gives),
 // the performance log switched on by its marker file, teardown, and the host's GL state
 // contract after every call. One line per problem; the exit code is non-zero when there is any.
-#include "GLContext.h"
 #include "Host.h"
+#include "HostSession.h"
 #include "HostTextures.h"
-#include "Module.h"
+#include "zyth/PackageVersion.h"
 
 #include <GL/glew.h>
 
@@ -27,6 +27,14 @@
 #include <stdlib.h>
 
 namespace {
+
+// The session only loads the module and lists its parameters, as a plugin browser does before
+// anything is initialised; the run makes every further call itself.
+// clang-format off
+const hostkit::HostProfile kSmokeProfile = {
+    "smoke", "parameters listed before initialise; every further call the run's own",
+    true, false, false, false, false, false, false, false, 1};
+// clang-format on
 
 class Checks {
 public:
@@ -291,18 +299,16 @@ int main(int argc, char** argv) {
     PerfFolder perf;
     checks.Expect(perf.Create(), "cannot create the performance log's marker folder");
     std::string error;
-    std::unique_ptr<hostkit::GLContext> context = hostkit::GLContext::Create(&error);
-    if (!checks.Expect(context != nullptr, "no GL context: " + error))
+    hostkit::HostSession session(kSmokeProfile);
+    if (!checks.Expect(session.Open(argv[1], &error), "cannot open the module: " + error))
         return EXIT_FAILURE;
-    std::printf("zyth-smoke: OpenGL %s on %s\n",
+    std::printf("zyth-smoke %s: OpenGL %s on %s\n", zyth::kPackageVersion,
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::unique_ptr<hostkit::Module> module = hostkit::Module::Load(argv[1], &error);
-    if (!checks.Expect(module != nullptr, "cannot load the module: " + error))
-        return EXIT_FAILURE;
-    checks.Expect(module->setLogCallback != nullptr, "the module does not export SetLogCallback");
+    checks.Expect(session.GetModule().setLogCallback != nullptr,
+                  "the module does not export SetLogCallback");
 
-    hostkit::Host host(*module);
+    hostkit::Host& host = session.GetHost();
     checkIdentity(checks, host);
     checks.Expect(host.Initialise(), "initialise failed");
     std::vector<hostkit::ParamInfo> params = host.Parameters();
@@ -321,10 +327,10 @@ int main(int argc, char** argv) {
                 checkNegative(checks, host, params, grey, "compatibility profile, ");
         }
         legacy.reset();
-        checks.Expect(context->MakeCurrent(), "cannot make the core context current again");
+        checks.Expect(session.MakeCurrent(), "cannot make the core context current again");
     }
     checkPerfLog(checks, host, perf);
-    checks.Expect(host.Deinitialise(), "deinitialise failed");
+    checks.Expect(session.Close(), "deinitialise failed");
     for (const std::string& violation : host.Violations())
         checks.Expect(false, "host GL state contract: " + violation);
 

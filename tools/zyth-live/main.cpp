@@ -6,8 +6,8 @@
 #include "LiveApp.h"
 #include "ModulePath.h"
 #include "Overwrite.h"
-#include "PackageVersion.h"
 #include "Video.h"
+#include "zyth/PackageVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-live");
     app.formatter(std::make_shared<hostkit::HelpFormatter>(kUsage));
     app.footer(std::string(kFooter) + hostkit::kExitStatusHelp + ".");
-    app.set_version_flag("--version", std::string("zyth-live ") + zyth_render::kPackageVersion,
+    app.set_version_flag("--version", std::string("zyth-live ") + zyth::kPackageVersion,
                          "Print the package version and exit");
     zyth_live::LiveOptions options;
     options.modulePath = hostkit::DefaultModulePath(argv[0]);

@@ -9,9 +9,9 @@
 #include "ModulePath.h"
 #include "OutputPattern.h"
 #include "Overwrite.h"
-#include "PackageVersion.h"
 #include "RenderJob.h"
 #include "SyntheticDancer.h"
+#include "zyth/PackageVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     CLI::App app(kDescription, "zyth-render");
     app.formatter(std::make_shared<hostkit::HelpFormatter>(kUsage));
     app.footer(kFooter + profilesHelp() + kFooterEnd + hostkit::kExitStatusHelp + kExamples);
-    app.set_version_flag("--version", std::string("zyth-render ") + kPackageVersion,
+    app.set_version_flag("--version", std::string("zyth-render ") + zyth::kPackageVersion,
                          "Print the package version and exit");
     bool info = false, bench = false;
     std::string modulePath = hostkit::DefaultModulePath(argv[0]);

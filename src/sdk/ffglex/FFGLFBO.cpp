@@ -53,6 +53,18 @@ bool FFGLFBO::Create(int newWidth, int newHeight, GLenum format) {
     return true;
 }
 
+FFGLFBO& FFGLFBO::operator=(FFGLFBO&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Release();
+    width = std::exchange(other.width, 0);
+    height = std::exchange(other.height, 0);
+    internalFormat = std::exchange(other.internalFormat, static_cast<GLenum>(GL_RGBA8));
+    fbo = std::exchange(other.fbo, 0u);
+    texture = std::exchange(other.texture, 0u);
+    return *this;
+}
+
 void FFGLFBO::Release() {
     if (!ForgetGLNames::Active()) {
         if (fbo)

@@ -1,11 +1,21 @@
 #pragma once
 #include "sdk/ffglex/GL.h"
 
+#include <utility>
+
 namespace ffglex {
 
 // One offscreen colour target: a texture with linear filtering and clamped edges,
-// attached to its own framebuffer. It exists while fbo is non-zero.
+// attached to its own framebuffer. It exists while fbo is non-zero. It owns its GL names: it
+// cannot be copied, and a move leaves the source empty. Release frees them, on the GL thread.
 struct FFGLFBO {
+    FFGLFBO() = default;
+    FFGLFBO(const FFGLFBO&) = delete;
+    FFGLFBO& operator=(const FFGLFBO&) = delete;
+    FFGLFBO(FFGLFBO&& other) noexcept { *this = std::move(other); }
+    // Releases what this target held.
+    FFGLFBO& operator=(FFGLFBO&& other) noexcept;
+
     int width = 0;
     int height = 0;
     GLenum internalFormat = GL_RGBA8;

@@ -8,12 +8,12 @@ bool FFGLShader::Compile(const ProgramSources& sources) {
     return Request(sources) && Finish() == ProgramState::Ready;
 }
 
-bool FFGLShader::Compile(const std::string& vertexSource, const std::string& fragmentSource) {
-    return Compile({vertexSource, std::string(), fragmentSource, {}, "program", nullptr});
+bool FFGLShader::Compile(const ShaderSource& vertexSource, const ShaderSource& fragmentSource) {
+    return Compile({vertexSource, {}, fragmentSource, {}, "program", nullptr});
 }
 
-bool FFGLShader::Request(const std::string& vertexSource, const std::string& fragmentSource) {
-    return Request({vertexSource, std::string(), fragmentSource, {}, "program", nullptr});
+bool FFGLShader::Request(const ShaderSource& vertexSource, const ShaderSource& fragmentSource) {
+    return Request({vertexSource, {}, fragmentSource, {}, "program", nullptr});
 }
 
 bool FFGLShader::Request(const ProgramSources& sources) {
@@ -55,6 +55,17 @@ void FFGLShader::FreeGLResources() {
     hasTable = false;
     program = 0;
     uniformLocations.clear();
+    slotLocations.clear();
+}
+
+GLint FFGLShader::SlotUniform(size_t slot, const char* name) {
+    if (!program)
+        return -1;
+    if (slot >= slotLocations.size())
+        slotLocations.resize(slot + 1, kUnresolved);
+    if (slotLocations[slot] == kUnresolved)
+        slotLocations[slot] = glGetUniformLocation(program, name);
+    return slotLocations[slot];
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
@@ -68,14 +79,12 @@ GLint FFGLShader::FindUniform(const char* name) {
     return location;
 }
 
-GLint FFGLShader::Uniform(const char* name) {
-    if (!hasTable)
-        return FindUniform(name);
-    return program ? ProgramCache::UniformLocation(cacheEntry, name) : -1;
+GLint FFGLShader::Location(const ProgramUniforms* uniforms, size_t index) {
+    return hasTable && program ? ProgramCache::UniformLocation(cacheEntry, uniforms, index) : -1;
 }
 
-int FFGLShader::SamplerUnit(const char* name) {
-    return hasTable && program ? ProgramCache::SamplerUnit(cacheEntry, name) : -1;
+int FFGLShader::SamplerUnit(const Sampler& sampler) {
+    return hasTable && program ? ProgramCache::SamplerUnit(cacheEntry, sampler) : -1;
 }
 
 void FFGLShader::Send(GLint location, float x) {

@@ -10,8 +10,9 @@ namespace ffglex {
 
 // A GLSL program compiled through the process-wide program cache. Because a program may be
 // shared with other instances, its uniforms are whatever the last user set: send them all
-// before every draw. A program built with a table (ProgramSources::table) is set through it:
-// Set takes the names the table lists, and reports any other once.
+// before every draw. A program built with a table (ProgramSources::table) is set through its
+// members: the location was resolved at link, so a draw searches no name; a member of another
+// table is reported once.
 class FFGLShader {
 public:
     FFGLShader() = default;
@@ -20,11 +21,11 @@ public:
     ~FFGLShader() = default; // GL objects are released by FreeGLResources on the GL thread.
 
     bool Compile(const ProgramSources& sources);
-    bool Compile(const std::string& vertexSource, const std::string& fragmentSource);
+    bool Compile(const ShaderSource& vertexSource, const ShaderSource& fragmentSource);
     // Starts the build, or adopts the cached one, without waiting for it: Poll tells when the
     // program is ready. False only for sources that cannot make a program.
     bool Request(const ProgramSources& sources);
-    bool Request(const std::string& vertexSource, const std::string& fragmentSource);
+    bool Request(const ShaderSource& vertexSource, const ShaderSource& fragmentSource);
     // Ready once the build is done (then IsReady); Failed when it failed or nothing was
     // requested. Never waits.
     ProgramState Poll();
@@ -38,24 +39,34 @@ public:
     void Use() const { glUseProgram(program); }
     // -1 when the program has no active uniform of that name.
     GLint FindUniform(const char* name);
-    // The uniform of the table (or, without one, of the program) of that name; -1 when the
-    // program lacks it.
-    GLint Uniform(const char* name);
-    // The unit the table gives the sampler; -1 without a table or for a name it does not list.
-    int SamplerUnit(const char* name);
+    // The sampler's unit; -1 unless the program is ready and built with the sampler's table.
+    int SamplerUnit(const Sampler& sampler);
 
     // The program must be in use.
-    template <class... Values> void Set(const char* name, Values... values) {
-        Send(Uniform(name), values...);
+    void Set(const FloatUniform& u, float x) { Send(Location(u.owner, u.index), x); }
+    void Set(const Vec2Uniform& u, float x, float y) { Send(Location(u.owner, u.index), x, y); }
+    void Set(const Vec3Uniform& u, float x, float y, float z) {
+        Send(Location(u.owner, u.index), x, y, z);
     }
+    void Set(const Vec4Uniform& u, float x, float y, float z, float w) {
+        Send(Location(u.owner, u.index), x, y, z, w);
+    }
+    void Set(const IntUniform& u, int value) { Send(Location(u.owner, u.index), value); }
     // For the uniforms a program may or may not declare (an effect's parameters): never
     // reported.
     template <class... Values> void SetIfPresent(const char* name, Values... values) {
         Send(FindUniform(name), values...);
     }
+    // The same for a uniform sent on every draw: the name is looked up once per program, and
+    // the location kept under `slot`, the caller's own number for the uniform.
+    template <class... Values> void SetIfPresent(size_t slot, const char* name, Values... values) {
+        Send(SlotUniform(slot, name), values...);
+    }
 
 private:
     ProgramState Poll(bool wait);
+    GLint Location(const ProgramUniforms* uniforms, size_t index);
+    GLint SlotUniform(size_t slot, const char* name);
 
     static void Send(GLint location, float x);
     static void Send(GLint location, float x, float y);
@@ -67,6 +78,8 @@ private:
     ProgramCacheEntry* cacheEntry = nullptr;
     bool hasTable = false;
     std::unordered_map<std::string, GLint> uniformLocations;
+    std::vector<GLint> slotLocations; // kUnresolved until looked up
+    static constexpr GLint kUnresolved = -2;
 };
 
 } // namespace ffglex

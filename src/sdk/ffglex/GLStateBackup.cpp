@@ -50,6 +50,13 @@ GLStateBackup::GLStateBackup() {
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &uniformBuffer);
+    for (int point = 0; point < kUniformBufferBindings; ++point) {
+        BufferRange& range = uniformBuffers[point];
+        glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, static_cast<GLuint>(point), &range.buffer);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_START, static_cast<GLuint>(point), &range.start);
+        glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, static_cast<GLuint>(point), &range.size);
+    }
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     for (int unit = 0; unit < kUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -138,6 +145,17 @@ GLStateBackup::~GLStateBackup() {
     glActiveTexture(static_cast<GLenum>(activeUnit));
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    for (int point = 0; point < kUniformBufferBindings; ++point) {
+        const BufferRange& range = uniformBuffers[point];
+        // A size of 0 is a whole-buffer binding (glBindBufferBase).
+        if (range.buffer && range.size > 0)
+            glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(point),
+                              static_cast<GLuint>(range.buffer), range.start, range.size);
+        else
+            glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(point),
+                             static_cast<GLuint>(range.buffer));
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(uniformBuffer));
     glBindVertexArray(static_cast<GLuint>(vertexArray));
     glUseProgram(static_cast<GLuint>(program));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));

@@ -16,6 +16,8 @@ public:
     static constexpr int kDrawBuffers = 8;
     // Viewport indices recorded: the guaranteed 16. The module's glViewport sets them all.
     static constexpr int kViewports = 16;
+    // The uniform-buffer binding points a module may bind: its blocks' (kMaterialBlockBinding).
+    static constexpr int kUniformBufferBindings = 1;
     // Capabilities that change what a full-screen draw or a clear writes; all are off while the
     // module works. Blending and the scissor test, which have a state per draw buffer and per
     // viewport, are recorded apart.
@@ -35,6 +37,11 @@ private:
     GLint vertexArray = 0;
     GLint arrayBuffer = 0;
     GLint unpackBuffer = 0;
+    GLint uniformBuffer = 0;
+    struct BufferRange {
+        GLint buffer = 0;
+        GLint64 start = 0, size = 0;
+    } uniformBuffers[kUniformBufferBindings];
     GLint activeUnit = GL_TEXTURE0;
     GLint textures[kUnits] = {};
     GLint samplers[kUnits] = {};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,8 +20,13 @@ struct ProgramCacheEntry {
     std::string label;
     const ProgramTable* table;
     GLuint program;
-    // The compiled stages, kept until the build's result has been read.
-    std::vector<std::pair<GLenum, GLuint>> shaders;
+    // The compiled stages with their parts' names, kept until the build's result has been read.
+    struct Stage {
+        GLenum stage;
+        GLuint shader;
+        ShaderSource parts;
+    };
+    std::vector<Stage> shaders;
     ProgramState state;
     int useCount;
     // Per uniform of the table, once linked.
@@ -65,20 +71,27 @@ void LogProgram(const char* what, const ProgramCacheEntry& entry, const std::str
 // Compile and link are only issued here; nothing asks for a result, so a driver that builds in
 // the background returns at once.
 void StartBuild(const ProgramSources& sources, ProgramCacheEntry* entry) {
-    const std::pair<GLenum, const std::string*> stages[] = {
+    const std::pair<GLenum, const ShaderSource*> stages[] = {
         {GL_VERTEX_SHADER, &sources.vertex},
         {GL_GEOMETRY_SHADER, &sources.geometry},
         {GL_FRAGMENT_SHADER, &sources.fragment}};
     entry->program = glCreateProgram();
+    // Debuggers and driver tools show the program by the name the log gives it.
+    if (GLEW_KHR_debug)
+        glObjectLabel(GL_PROGRAM, entry->program, -1, entry->label.c_str());
     for (const auto& [stage, source] : stages) {
         if (source->empty())
             continue;
         GLuint shader = glCreateShader(stage);
-        const char* text = source->c_str();
+        const std::string joined = source->Text();
+        const char* text = joined.c_str();
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
         glAttachShader(entry->program, shader);
-        entry->shaders.emplace_back(stage, shader);
+        ShaderSource names;
+        for (const ShaderPart& part : source->parts)
+            names.parts.push_back({part.name, std::string()});
+        entry->shaders.push_back({stage, shader, std::move(names)});
     }
     if (!sources.feedbackVaryings.empty()) {
         std::vector<const char*> names;
@@ -100,7 +113,7 @@ bool BuildComplete(const ProgramCacheEntry& entry) {
 
 // Logs the first failed stage, or the link, as one line.
 bool BuildSucceeded(const ProgramCacheEntry& entry) {
-    for (const auto& [stage, shader] : entry.shaders) {
+    for (const auto& [stage, shader, parts] : entry.shaders) {
         GLint compiled = GL_FALSE;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (compiled == GL_TRUE)
@@ -110,7 +123,7 @@ bool BuildSucceeded(const ProgramCacheEntry& entry) {
         std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
         glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
         log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        LogProgram(stageLabel(stage), entry, log);
+        LogProgram(stageLabel(stage), entry, parts.NameLines(log));
         return false;
     }
     GLint linked = GL_FALSE;
@@ -123,22 +136,54 @@ bool BuildSucceeded(const ProgramCacheEntry& entry) {
     return false;
 }
 
+GLenum DeclaredType(GLuint program, const char* name) {
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program, 1, &name, &index);
+    if (index == GL_INVALID_INDEX)
+        return GL_NONE;
+    GLint type = GL_NONE;
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_TYPE, &type);
+    return static_cast<GLenum>(type);
+}
+
 // The table's samplers on their units, set once: glProgramUniform leaves the host's program in
 // use alone.
 void ResolveTable(ProgramCacheEntry& entry) {
     if (!entry.table)
         return;
-    for (const SamplerUnit& sampler : entry.table->samplers) {
-        const GLint location = glGetUniformLocation(entry.program, sampler.name);
-        if (location >= 0)
-            glProgramUniform1i(entry.program, location, static_cast<GLint>(sampler.unit));
-        else if (!sampler.optional)
-            LogProgram("Sampler not in program: ", entry, sampler.name);
+    if (entry.table->inputs)
+        for (const SamplerUnit& sampler : entry.table->inputs->samplers) {
+            const GLint location = glGetUniformLocation(entry.program, sampler.name);
+            if (location >= 0)
+                glProgramUniform1i(entry.program, location, static_cast<GLint>(sampler.unit));
+            else if (!sampler.optional)
+                LogProgram("Sampler not in program: ", entry, sampler.name);
+        }
+    if (const UniformBlock* block = entry.table->block) {
+        const GLuint index = glGetUniformBlockIndex(entry.program, block->name);
+        GLint size = 0;
+        if (index != GL_INVALID_INDEX)
+            glGetActiveUniformBlockiv(entry.program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        if (index == GL_INVALID_INDEX) {
+            if (!block->optional)
+                LogProgram("Uniform block not in program: ", entry, block->name);
+        } else if (static_cast<size_t>(size) > block->size) {
+            LogProgram("Uniform block larger than its record: ", entry, block->name);
+        } else {
+            glUniformBlockBinding(entry.program, index, block->binding);
+        }
     }
-    for (const UniformName& uniform : entry.table->uniforms) {
+    if (!entry.table->uniforms)
+        return;
+    for (const UniformName& uniform : entry.table->uniforms->uniforms) {
         entry.locations.push_back(glGetUniformLocation(entry.program, uniform.name));
-        if (entry.locations.back() < 0 && !uniform.optional)
-            LogProgram("Uniform not in program: ", entry, uniform.name);
+        if (entry.locations.back() < 0) {
+            if (!uniform.optional)
+                LogProgram("Uniform not in program: ", entry, uniform.name);
+        } else if (DeclaredType(entry.program, uniform.name) != GLType(uniform.type)) {
+            LogProgram("Uniform of another type in program: ", entry, uniform.name);
+            entry.locations.back() = -1;
+        }
     }
 }
 
@@ -164,19 +209,79 @@ void EachLive(GLContextId context, const std::function<void(const ProgramCacheEn
 void DeleteShaders(ProgramCacheEntry& entry) {
     for (const auto& stage : entry.shaders) {
         if (entry.program && glIsProgram(entry.program))
-            glDetachShader(entry.program, stage.second);
-        glDeleteShader(stage.second);
+            glDetachShader(entry.program, stage.shader);
+        glDeleteShader(stage.shader);
     }
     entry.shaders.clear();
 }
 } // namespace
 
+bool ShaderSource::empty() const {
+    for (const ShaderPart& part : parts)
+        if (!part.text.empty())
+            return false;
+    return true;
+}
+
+std::string ShaderSource::Text() const {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += "#line " + std::to_string(i * kPartLines + 1) + " " + std::to_string(i) + "\n";
+        text += parts[i].text;
+    }
+    return text;
+}
+
+std::string ShaderSource::NameLines(const std::string& log) const {
+    std::string named;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t next = log.find('\n', start);
+        next = next == std::string::npos ? log.size() : next + 1;
+        std::string line = log.substr(start, next - start);
+        size_t at = 0;
+        for (const char* prefix : {"ERROR: ", "WARNING: "})
+            if (line.compare(0, std::strlen(prefix), prefix) == 0)
+                at = std::strlen(prefix);
+        const auto digitsFrom = [&](size_t from) {
+            size_t to = from;
+            while (to < line.size() && std::isdigit(static_cast<unsigned char>(line[to])))
+                ++to;
+            return to;
+        };
+        const size_t source = digitsFrom(at);
+        const size_t number = source + 1;
+        const size_t end = source > at && source < line.size() && line[source] == ':'
+                               ? digitsFrom(number)
+                               : number;
+        if (end > number) {
+            const unsigned long driverLine = std::stoul(line.substr(number, end - number));
+            const size_t part = driverLine / kPartLines;
+            if (part < parts.size())
+                line.replace(at, end - at,
+                             parts[part].name + ":" + std::to_string(driverLine % kPartLines));
+        }
+        named += line;
+        start = next;
+    }
+    return named;
+}
+
+ShaderSource operator+(const std::string& text, const ShaderSource& source) {
+    ShaderSource joined = source;
+    if (joined.parts.empty())
+        joined.parts.push_back({"source", std::string()});
+    joined.parts.front().text.insert(0, text);
+    return joined;
+}
+
 std::string ProgramSources::Key() const {
-    std::string key = vertex;
+    std::string key = vertex.Text();
     key += kKeySeparator;
-    key += geometry;
+    key += geometry.Text();
     key += kKeySeparator;
-    key += fragment;
+    key += fragment.Text();
     key += kKeySeparator;
     for (const std::string& varying : feedbackVaryings) {
         key += varying;
@@ -246,20 +351,18 @@ GLuint ProgramCache::Program(const ProgramCacheEntry* entry) {
     return entry->state == ProgramState::Ready ? entry->program : 0;
 }
 
-GLint ProgramCache::UniformLocation(ProgramCacheEntry* entry, const char* name) {
-    const std::vector<UniformName>& uniforms = entry->table->uniforms;
-    for (size_t i = 0; i < uniforms.size(); ++i)
-        if (std::strcmp(uniforms[i].name, name) == 0)
-            return i < entry->locations.size() ? entry->locations[i] : -1;
-    ReportUnlisted(*entry, name);
+GLint ProgramCache::UniformLocation(ProgramCacheEntry* entry, const ProgramUniforms* uniforms,
+                                    size_t index) {
+    if (entry->table->uniforms == uniforms)
+        return index < entry->locations.size() ? entry->locations[index] : -1;
+    ReportUnlisted(*entry, uniforms->uniforms[index].name);
     return -1;
 }
 
-int ProgramCache::SamplerUnit(ProgramCacheEntry* entry, const char* name) {
-    for (const ffglex::SamplerUnit& sampler : entry->table->samplers)
-        if (std::strcmp(sampler.name, name) == 0)
-            return static_cast<int>(sampler.unit);
-    ReportUnlisted(*entry, name);
+int ProgramCache::SamplerUnit(ProgramCacheEntry* entry, const Sampler& sampler) {
+    if (entry->table->inputs == sampler.owner)
+        return static_cast<int>(sampler.unit);
+    ReportUnlisted(*entry, sampler.name);
     return -1;
 }
 
@@ -291,7 +394,7 @@ std::vector<std::string> ProgramCache::Keys(GLContextId context) {
 std::vector<ProgramLabel> ProgramCache::Labels(GLContextId context) {
     std::vector<ProgramLabel> labels;
     EachLive(context, [&](const ProgramCacheEntry& entry) {
-        labels.push_back({entry.label, entry.table});
+        labels.push_back({entry.label, entry.table, entry.program});
     });
     return labels;
 }

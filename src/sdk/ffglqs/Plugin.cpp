@@ -64,13 +64,25 @@ const ParamRange* Plugin::FindParam(const std::string& name) const {
     return nullptr;
 }
 
-std::string Plugin::BuildFragmentSource(const std::string& body) const {
-    std::string source = kFragmentHeader;
-    source += '\n';
+std::optional<float> Plugin::FrameValue(const std::string& name) const {
+    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
+        if (params[i]->GetName() == name)
+            return frameValues[i];
+    return std::nullopt;
+}
+
+void Plugin::ReadFrameValues() {
+    frameValues.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i)
+        frameValues[i] = params[i]->GetValue();
+}
+
+ffglex::ShaderSource Plugin::BuildFragmentSource(const ffglex::ShaderSource& body) const {
+    std::string header = kFragmentHeader;
+    header += '\n';
     for (const auto& param : params)
-        source += "uniform float " + param->GetName() + ";\n";
-    source += body;
-    return source;
+        header += "uniform float " + param->GetName() + ";\n";
+    return header + body;
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
@@ -78,7 +90,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     // Init may size what it builds by the host's viewport.
     currentViewport = *viewport;
     if (!shader.Compile({kVertexShader,
-                         std::string(),
+                         {},
                          BuildFragmentSource(fragmentShaderCode),
                          {},
                          "Effect",
@@ -91,6 +103,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
         DeInitGL();
         return FF_FAIL;
     }
+    ReadFrameValues();
     if (Init() != FF_SUCCESS) {
         DeInitGL();
         return FF_FAIL;
@@ -128,29 +141,31 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         return FF_FAIL;
     }
     clock.Advance(ProcessClockSource(), hostTime);
+    ReadFrameValues();
     if (!shader.IsReady()) {
         ffglex::FFGLLog("Frame failed: the effect program is not built");
         return FF_FAIL;
     }
-    shader.Use();
-    SendDefaultUniforms(shader);
-    SendParams(shader);
     return Render(frame);
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
-    program.SetIfPresent("time", clock.time);
-    program.SetIfPresent("deltaTime", clock.deltaTime);
-    program.SetIfPresent("frame", static_cast<int>(clock.frame));
-    program.SetIfPresent("resolution", static_cast<float>(currentViewport.width),
-                         static_cast<float>(currentViewport.height));
-    program.SetIfPresent("bpm", bpm);
-    program.SetIfPresent("phase", barPhase);
+    SendDefaultUniforms(program, static_cast<float>(currentViewport.width),
+                        static_cast<float>(currentViewport.height));
+}
+
+void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height) {
+    program.SetIfPresent(kTimeSlot, "time", clock.time);
+    program.SetIfPresent(kDeltaTimeSlot, "deltaTime", clock.deltaTime);
+    program.SetIfPresent(kFrameSlot, "frame", static_cast<int>(clock.frame));
+    program.SetIfPresent(kResolutionSlot, "resolution", width, height);
+    program.SetIfPresent(kBpmSlot, "bpm", bpm);
+    program.SetIfPresent(kPhaseSlot, "phase", barPhase);
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
-    for (const auto& param : params)
-        program.SetIfPresent(param->GetName().c_str(), param->GetValue());
+    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
+        program.SetIfPresent(kFirstParamSlot + i, params[i]->GetName().c_str(), frameValues[i]);
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {

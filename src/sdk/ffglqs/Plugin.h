@@ -6,6 +6,7 @@
 #include "sdk/ffglqs/Param.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ public:
     bool GetFloatParameter(uint32_t index, float* value) const override;
     const char* GetParameterDisplay(uint32_t index) override;
 
-    // Hooks: after the main program and quad exist; once per frame with the main program bound
-    // and its uniforms sent; during GL release.
+    // Hooks: after the main program and quad exist; once per frame, which sends the standard
+    // and parameter uniforms to each program it draws with; during GL release.
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual FFResult Render(ProcessOpenGLStruct* frame) = 0;
     virtual void Clean() {}
@@ -39,14 +40,35 @@ protected:
     void AddParam(std::shared_ptr<ParamRange> param);
     // The parameter of exactly this name; null when there is none.
     const ParamRange* FindParam(const std::string& name) const;
+    // The parameter's value as the current call found it: every value is read once when a frame
+    // or the GL initialisation starts, so one frame sees one value of each, whatever the host's
+    // UI thread sets meanwhile. None when there is no parameter of that name.
+    std::optional<float> FrameValue(const std::string& name) const;
 
-    void SetFragmentShader(std::string text) { fragmentShaderCode = std::move(text); }
+    void SetFragmentShader(ffglex::ShaderSource text) { fragmentShaderCode = std::move(text); }
     // What the effect's draw reads of `shader`, for an effect that draws through a table.
     void SetShaderTable(const ffglex::ProgramTable* table) { shaderTable = table; }
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
-    std::string BuildFragmentSource(const std::string& body) const;
+    ffglex::ShaderSource BuildFragmentSource(const ffglex::ShaderSource& body) const;
 
+    // The uniforms the SDK sends by name, which a program may or may not declare: each has its
+    // slot, under which the program keeps the location it looked up once.
+    enum UniformSlot : size_t {
+        kTimeSlot,
+        kDeltaTimeSlot,
+        kFrameSlot,
+        kResolutionSlot,
+        kBpmSlot,
+        kPhaseSlot,
+        kInputTextureSlot,
+        kMaxUVSlot,
+        kFirstParamSlot, // then one per parameter, in their order
+    };
+
+    // The standard uniforms, to the program in use: the one that draws. `resolution` is the
+    // viewport's, or the given size of the target it draws into.
     void SendDefaultUniforms(ffglex::FFGLShader& program);
+    void SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height);
     // False when one of the frame's input descriptors names no live 2D texture.
     bool InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const;
     void SendParams(ffglex::FFGLShader& program);
@@ -56,8 +78,11 @@ protected:
     FrameClock clock;
 
 private:
+    void ReadFrameValues();
+
     std::vector<std::shared_ptr<ParamRange>> params;
-    std::string fragmentShaderCode;
+    std::vector<float> frameValues; // per parameter, read once per call
+    ffglex::ShaderSource fragmentShaderCode;
     const ffglex::ProgramTable* shaderTable = nullptr;
     char displayText[17] = {};
 };

@@ -1,0 +1,22 @@
+#pragma once
+// What one frame is, worked out once before any stage runs, from one reading of the parameters
+// and the host's viewport, and read by every stage below. GL initialisation plans its first frame
+// with the same rules.
+#include "frameloop/FrameParams.h"
+#include "framework/ShaderAssembly.h"
+#include "gpu/FrameSizes.h"
+
+namespace fx {
+
+struct FramePlan {
+    FrameParams params;
+    float scale = 1.f; // the render scale Render_Scale gives for the viewport
+    Size internal;     // the viewport at that scale
+    int fieldHeight = 0;
+    // The main pass takes the inertia displacement from the precomputed field, not from taps.
+    bool inertiaPrecompute = false;
+    int debrisRow = -1;      // the material row, or -1 while debris is off
+    MainVariant mainVariant; // the main program the switches call for, the inertia field in use
+};
+
+} // namespace fx
