@@ -2,6 +2,7 @@
 
 #include "debris/DebrisBinShader.h"
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisLiveShader.h"
 #include "debris/DebrisLookGlsl.h"
 #include "debris/DebrisLookShader.h"
 #include "debris/DebrisRenderShader.h"
@@ -68,7 +69,15 @@ struct LookUniforms : FrameAndLook {
 } const kLookUniforms;
 const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms, &kMaterialBlock};
 
-const StateInputs kBinInputs;
+// The pieces alive, for the bin program to walk.
+struct LiveInputs : ffglex::ProgramInputs {
+    ffglex::Sampler s1Tex{this, "s1Tex", 3};
+} const kLiveInputs;
+const ffglex::ProgramTable kLiveTable = {&kLiveInputs, nullptr, &kOptionalMaterialBlock};
+
+struct BinInputs : StateInputs {
+    ffglex::Sampler liveTex{this, "liveTex", 6};
+} const kBinInputs;
 struct BinUniforms : FrameAndLook {
     BinUniforms() { Optional(ptime); }
 } const kBinUniforms;
@@ -105,6 +114,12 @@ ffglex::ShaderSource DebrisRenderPass::LookText() {
     return Prelude("", "DebrisLookShader", kDebrisLookFS);
 }
 
+ffglex::ShaderSource DebrisRenderPass::LiveText() {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisLiveShader", kDebrisLiveFS}};
+}
+
 ffglex::ShaderSource DebrisRenderPass::BinText() {
     return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
                                            {"DebrisCommonGlsl", kDebrisCommonGlsl},
@@ -117,8 +132,10 @@ bool DebrisRenderPass::Build(Walk walk) {
         program.Compile(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
         plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
         lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
+        liveProgram.Compile(PassSources("DebrisLive", LiveText(), kLiveTable)) &&
         binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
         looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
+        live.Create(kLiveWords, 1, GL_RGBA32F) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
@@ -148,8 +165,10 @@ void DebrisRenderPass::Release() {
     }
     plainProgram.FreeGLResources();
     lookProgram.FreeGLResources();
+    liveProgram.FreeGLResources();
     binProgram.FreeGLResources();
     looks.Release();
+    live.Release();
     bins.Release();
     material.Release();
 }
@@ -163,11 +182,14 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
               {kLookInputs.s2Tex, input.states[2]},
               {kLookInputs.s3Tex, input.states[3]}},
              [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kLookUniforms, input); });
+    DrawPass(quad, live, liveProgram, {{kLiveInputs.s1Tex, input.states[1]}},
+             [](ffglex::FFGLShader&) {});
     DrawPass(quad, PassTarget(bins, input.grid.columns, input.grid.rows), binProgram,
              {{kBinInputs.s0Tex, input.states[0]},
               {kBinInputs.s1Tex, input.states[1]},
               {kBinInputs.s2Tex, input.states[2]},
-              {kBinInputs.s3Tex, input.states[3]}},
+              {kBinInputs.s3Tex, input.states[3]},
+              {kBinInputs.liveTex, live.texture}},
              [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kBinUniforms, input); });
     return bins.texture;
 }
