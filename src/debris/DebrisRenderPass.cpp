@@ -103,6 +103,8 @@ ffglex::ShaderSource DebrisRenderPass::WalkText(int shape) {
     std::string defines = "#define DEBRIS_PIECES\n";
     if (shape >= 0 && shape < kShapePrograms)
         defines += "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
+    if (shape == kGlowShape)
+        defines += "#define DEBRIS_UNLIT\n";
     return Prelude(defines, "DebrisRenderShader", kDebrisRenderFS);
 }
 
@@ -194,8 +196,10 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
     return bins.texture;
 }
 
-ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
-    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
+ffglex::FFGLShader& DebrisRenderPass::WalkProgram(const DebrisMaterial& look) {
+    const int shape = look.mShape;
+    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape] ||
+        (shape == kGlowShape && !(look.mAdditive >= 0.5f)))
         return program;
     ffglex::FFGLShader& walk = shapePrograms[shape];
     switch (walk.Poll()) {
@@ -223,7 +227,7 @@ void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& in
         return;
     material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    DrawPass(quad, target, WalkProgram(input.material.mShape),
+    DrawPass(quad, target, WalkProgram(input.material),
              {{kWalkInputs.fxTex, input.capture},
               {kWalkInputs.atlasTex, input.atlas},
               {kWalkInputs.s0Tex, input.states[0]},

@@ -41,6 +41,10 @@ public:
     // Texels per piece in the look table (kLookRows in the piece-look GLSL).
     static constexpr int kLookRows = 8;
     static constexpr int kShapePrograms = 9; // mShape 0..8
+    // The shape whose glow is the material's mAdditive (Gas Fire's puffs): its walk is built
+    // without the lighting, which no piece glowing at least half takes, and draws only such
+    // materials; the general walk draws the others.
+    static constexpr int kGlowShape = 4;
     // Texels of the live list, one per bin word of 24 pieces.
     static constexpr int kLiveWords = 4;
 
@@ -77,9 +81,10 @@ public:
              const ffglex::FFGLScreenQuad& quad);
 
 private:
-    // The walk for the current shape once its build is done; the general walk, which draws the
-    // same pixels, while it is building, where it failed and for a shape outside the table.
-    ffglex::FFGLShader& WalkProgram(int shape);
+    // The walk for the material's shape once its build is done; the general walk, which draws
+    // the same pixels, while it is building, where it failed, for a shape outside the table and
+    // for a material the shape's walk was not built for.
+    ffglex::FFGLShader& WalkProgram(const DebrisMaterial& look);
     // Marks the shape's walk failed and logs that its shape falls back to the general walk.
     void FallBack(int shape);
 

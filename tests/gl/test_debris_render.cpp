@@ -349,6 +349,32 @@ TEST_F(DebrisRender, BinnedFramesFollowThePiecesAsTheyDieAndAreBorn) {
     }
 }
 
+// The walk built for Gas Fire's shape leaves out the lighting, which its material's glow of one
+// half never takes: a material of that shape that glows less is lit, and draws what the full walk
+// draws, as the material itself does.
+TEST_F(DebrisRender, TheGlowShapeDrawsWhatTheFullWalkDrawsWhetherLitOrNot) {
+    const int w = 160, h = 90;
+    for (float additive : {0.5f, 0.2f}) {
+        DebrisMaterial look = LookOf("GasFire");
+        ASSERT_EQ(look.mShape, fx::debris::DebrisRenderPass::kGlowShape);
+        look.mAdditive = additive;
+        Scene scene = PerformerScene(w, h, look);
+        for (int i = 0; i < 12; ++i)
+            scene.pieces[static_cast<size_t>(i)] = LivePiece(
+                0.1f + 0.07f * i, 0.2f + 0.05f * (i % 5), -0.3f + 0.06f * i, 0.05f, 3.f * i);
+        const Picture walked = Render(scene, w, h, true);
+        const Picture binned = Render(scene, w, h);
+        int differing = 0, touched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                differing += binned.At(x, y) != walked.At(x, y);
+                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
+            }
+        EXPECT_EQ(differing, 0) << "glow " << additive;
+        EXPECT_GT(touched, 200) << "glow " << additive;
+    }
+}
+
 // Every material's shape, lit or glowing, blurred with motion, end of life and depth, in front
 // of and behind the performer and near the floor, against the formulas.
 class DebrisShapes : public DebrisPassTest, public ::testing::WithParamInterface<Material> {};
