@@ -7,8 +7,10 @@ namespace fx::debris {
 // is kept when the render pass may draw some of it in the tile: its reach R, computed as the
 // render pass computes it, touches the tile, and so does the region its shape can cover, where
 // the shape is known to be smaller than R; or it casts its contact shadow into the tile. Pieces
-// that are not alive are dropped. Every bound carries a margin for rounding, and the tests are
-// written so that a non-finite value keeps the piece, as the full walk would.
+// that are not alive are dropped: the loop walks the live pieces of liveTex (DebrisLiveShader)
+// in index order, so a tile costs what the pieces alive cost. Every bound carries a margin for
+// rounding, and the tests are written so that a non-finite value keeps the piece, as the full
+// walk would.
 const char kDebrisBinFS[] = R"GLSL(
 out vec4 fragColor;
 
@@ -16,6 +18,8 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+// Texel w: bit b of red stands for piece 24 w + b, set while it is alive.
+uniform sampler2D liveTex;
 uniform float lastDt;
 uniform float aspect;
 // Tiles across and up the output; the last column and row may be partly outside it.
@@ -67,7 +71,15 @@ void main()
     float streakWidth = sqrt(max(log(twinkleMax / kStreakCoverage), 0.0) / 6.0);
     float flutterMax = abs(mFlutA / max(mFlutW, 1e-3));
     vec4 bins = vec4(0.0);
-    for (int i = 0; i < kPieces; ++i) {
+    uvec4 live = uvec4(texelFetch(liveTex, ivec2(0, 0), 0).r, texelFetch(liveTex, ivec2(1, 0), 0).r,
+                       texelFetch(liveTex, ivec2(2, 0), 0).r, texelFetch(liveTex, ivec2(3, 0), 0).r);
+    // The same set at every tile: the loop runs as often as pieces are alive.
+    while (live != uvec4(0u)) {
+        int word = live.x != 0u ? 0 : live.y != 0u ? 1 : live.z != 0u ? 2 : 3;
+        uint bits = live[word];
+        live[word] = bits & (bits - 1u);
+        int bit = findLSB(bits);
+        int i = 24 * word + bit;
         vec4 st0 = pieceState(s0Tex, i);
         vec2 pos = st0.rg;
         vec4 st1 = pieceState(s1Tex, i);
@@ -120,8 +132,7 @@ void main()
         }
         if (!shadow && !drawn)
             continue;
-        int word = i / 24;
-        bins[word] += exp2(float(i - 24 * word));
+        bins[word] += exp2(float(bit));
     }
     fragColor = bins;
 }

@@ -2,6 +2,7 @@
 
 #include "debris/DebrisBinShader.h"
 #include "debris/DebrisCommonGlsl.h"
+#include "debris/DebrisLiveShader.h"
 #include "debris/DebrisLookGlsl.h"
 #include "debris/DebrisLookShader.h"
 #include "debris/DebrisRenderShader.h"
@@ -68,7 +69,15 @@ struct LookUniforms : FrameAndLook {
 } const kLookUniforms;
 const ffglex::ProgramTable kLookTable = {&kLookInputs, &kLookUniforms, &kMaterialBlock};
 
-const StateInputs kBinInputs;
+// The pieces alive, for the bin program to walk.
+struct LiveInputs : ffglex::ProgramInputs {
+    ffglex::Sampler s1Tex{this, "s1Tex", 3};
+} const kLiveInputs;
+const ffglex::ProgramTable kLiveTable = {&kLiveInputs, nullptr, &kOptionalMaterialBlock};
+
+struct BinInputs : StateInputs {
+    ffglex::Sampler liveTex{this, "liveTex", 6};
+} const kBinInputs;
 struct BinUniforms : FrameAndLook {
     BinUniforms() { Optional(ptime); }
 } const kBinUniforms;
@@ -94,6 +103,8 @@ ffglex::ShaderSource DebrisRenderPass::WalkText(int shape) {
     std::string defines = "#define DEBRIS_PIECES\n";
     if (shape >= 0 && shape < kShapePrograms)
         defines += "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n";
+    if (shape == kGlowShape)
+        defines += "#define DEBRIS_UNLIT\n";
     return Prelude(defines, "DebrisRenderShader", kDebrisRenderFS);
 }
 
@@ -103,6 +114,12 @@ ffglex::ShaderSource DebrisRenderPass::PlainText() {
 
 ffglex::ShaderSource DebrisRenderPass::LookText() {
     return Prelude("", "DebrisLookShader", kDebrisLookFS);
+}
+
+ffglex::ShaderSource DebrisRenderPass::LiveText() {
+    return std::vector<ffglex::ShaderPart>{{"prelude", "#version 410 core\n"},
+                                           {"DebrisCommonGlsl", kDebrisCommonGlsl},
+                                           {"DebrisLiveShader", kDebrisLiveFS}};
 }
 
 ffglex::ShaderSource DebrisRenderPass::BinText() {
@@ -117,8 +134,10 @@ bool DebrisRenderPass::Build(Walk walk) {
         program.Compile(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
         plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
         lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
+        liveProgram.Compile(PassSources("DebrisLive", LiveText(), kLiveTable)) &&
         binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
         looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
+        live.Create(kLiveWords, 1, GL_RGBA32F) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
     // compile: in the driver's background where it has one, else here.
@@ -148,8 +167,10 @@ void DebrisRenderPass::Release() {
     }
     plainProgram.FreeGLResources();
     lookProgram.FreeGLResources();
+    liveProgram.FreeGLResources();
     binProgram.FreeGLResources();
     looks.Release();
+    live.Release();
     bins.Release();
     material.Release();
 }
@@ -163,17 +184,22 @@ GLuint DebrisRenderPass::Bin(const DebrisRenderInput& input, const ffglex::FFGLS
               {kLookInputs.s2Tex, input.states[2]},
               {kLookInputs.s3Tex, input.states[3]}},
              [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kLookUniforms, input); });
+    DrawPass(quad, live, liveProgram, {{kLiveInputs.s1Tex, input.states[1]}},
+             [](ffglex::FFGLShader&) {});
     DrawPass(quad, PassTarget(bins, input.grid.columns, input.grid.rows), binProgram,
              {{kBinInputs.s0Tex, input.states[0]},
               {kBinInputs.s1Tex, input.states[1]},
               {kBinInputs.s2Tex, input.states[2]},
-              {kBinInputs.s3Tex, input.states[3]}},
+              {kBinInputs.s3Tex, input.states[3]},
+              {kBinInputs.liveTex, live.texture}},
              [&](ffglex::FFGLShader& p) { SendFrameAndLook(p, kBinUniforms, input); });
     return bins.texture;
 }
 
-ffglex::FFGLShader& DebrisRenderPass::WalkProgram(int shape) {
-    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape])
+ffglex::FFGLShader& DebrisRenderPass::WalkProgram(const DebrisMaterial& look) {
+    const int shape = look.mShape;
+    if (walkKind == Walk::General || shape < 0 || shape >= kShapePrograms || shapeFailed[shape] ||
+        (shape == kGlowShape && !(look.mAdditive >= 0.5f)))
         return program;
     ffglex::FFGLShader& walk = shapePrograms[shape];
     switch (walk.Poll()) {
@@ -201,7 +227,7 @@ void DebrisRenderPass::Run(const PassTarget& target, const DebrisRenderInput& in
         return;
     material.Bind(kMaterialBlock.binding, &input.material, sizeof input.material);
     // The tiles with pieces, then the rest; each program discards the other's tiles.
-    DrawPass(quad, target, WalkProgram(input.material.mShape),
+    DrawPass(quad, target, WalkProgram(input.material),
              {{kWalkInputs.fxTex, input.capture},
               {kWalkInputs.atlasTex, input.atlas},
               {kWalkInputs.s0Tex, input.states[0]},

@@ -41,6 +41,12 @@ public:
     // Texels per piece in the look table (kLookRows in the piece-look GLSL).
     static constexpr int kLookRows = 8;
     static constexpr int kShapePrograms = 9; // mShape 0..8
+    // The shape whose glow is the material's mAdditive (Gas Fire's puffs): its walk is built
+    // without the lighting, which no piece glowing at least half takes, and draws only such
+    // materials; the general walk draws the others.
+    static constexpr int kGlowShape = 4;
+    // Texels of the live list, one per bin word of 24 pieces.
+    static constexpr int kLiveWords = 4;
 
     // PerShape walks with a program built for the current shape; General always with the one
     // program for every shape, the reference the per-shape programs must match.
@@ -48,23 +54,26 @@ public:
 
     // The fragment texts the pass compiles, each with the pass-through vertex shader: the walk
     // over the tiles with pieces, built for one shape (0..8) or, for any other value, for every
-    // shape; the plain draw of the other tiles; the pieces' look table; the binning.
+    // shape; the plain draw of the other tiles; the pieces' look table; the list of the pieces
+    // alive; the binning.
     static ffglex::ShaderSource WalkText(int shape);
     static ffglex::ShaderSource PlainText();
     static ffglex::ShaderSource LookText();
+    static ffglex::ShaderSource LiveText();
     static ffglex::ShaderSource BinText();
 
-    // The general walk, the plain, look and bin programs and the look and bin targets; for
+    // The general walk, the plain, look, live and bin programs and their targets; for
     // PerShape also requests every shape's walk, which Run uses once it is ready.
     bool Build(Walk walk = Walk::PerShape);
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&
-               binProgram.IsReady() && looks.Exists() && bins.Exists() && material.Exists();
+               liveProgram.IsReady() && binProgram.IsReady() && looks.Exists() && live.Exists() &&
+               bins.Exists() && material.Exists();
     }
-    // Draws the look table of input's pieces, which Run's walks for one shape read, then their
-    // bins into the bin target, and returns its texture for Run's input.bins. Reads the states,
-    // atlas, timing, look and grid of input.
+    // Draws the look table of input's pieces, which Run's walks for one shape read, the list of
+    // those alive, then their bins into the bin target, and returns its texture for Run's
+    // input.bins. Reads the states, atlas, timing, look and grid of input.
     GLuint Bin(const DebrisRenderInput& input, const ffglex::FFGLScreenQuad& quad);
     // Draws the full-screen quad twice into the target, the walk over the tiles with pieces and
     // the plain program over the rest.
@@ -72,9 +81,10 @@ public:
              const ffglex::FFGLScreenQuad& quad);
 
 private:
-    // The walk for the current shape once its build is done; the general walk, which draws the
-    // same pixels, while it is building, where it failed and for a shape outside the table.
-    ffglex::FFGLShader& WalkProgram(int shape);
+    // The walk for the material's shape once its build is done; the general walk, which draws
+    // the same pixels, while it is building, where it failed, for a shape outside the table and
+    // for a material the shape's walk was not built for.
+    ffglex::FFGLShader& WalkProgram(const DebrisMaterial& look);
     // Marks the shape's walk failed and logs that its shape falls back to the general walk.
     void FallBack(int shape);
 
@@ -84,8 +94,10 @@ private:
     Walk walkKind = Walk::PerShape;
     ffglex::FFGLShader plainProgram; // the other tiles: the effect output alone
     ffglex::FFGLShader lookProgram;
+    ffglex::FFGLShader liveProgram;
     ffglex::FFGLShader binProgram;
     ffglex::FFGLFBO looks; // kPieceCount x kLookRows
+    ffglex::FFGLFBO live;  // kLiveWords x 1
     ffglex::FFGLFBO bins;
     ffglex::UniformBuffer material; // the material block's record
 };

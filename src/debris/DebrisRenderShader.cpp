@@ -12,7 +12,8 @@ namespace fx::debris {
 // every piece never runs the walk (a software rasteriser runs a loop's body at least once, and
 // every branch of it). DEBRIS_SHAPE n builds the walk for shape n alone, for the same reason, and
 // reads what is the same at every pixel of a piece from the look program's table (lookTex); the
-// walk for every shape computes it from the states itself.
+// walk for every shape computes it from the states itself. DEBRIS_UNLIT leaves out the lighting,
+// for a shape whose glow is the material's and is at least half (see DebrisRenderPass).
 const char kDebrisRenderFS[] = R"GLSL(
 in vec2 uv;
 out vec4 fragColor;
@@ -186,7 +187,13 @@ void main()
             c = atlasAt(i, clamp(0.5 * lq + 0.5, 0.02, 0.98));
         }
 
-        if (em < 0.5 && mShape != 3) {
+#ifdef DEBRIS_UNLIT
+        // Built for a material whose pieces glow at least half: none is lit.
+        const bool lit = false;
+#else
+        bool lit = em < 0.5 && mShape != 3;
+#endif
+        if (lit) {
             vec3 A = unpm(c, vec3(0.5));
             float wf = exp(-max(pc.posY - 0.03, 0.0) * 10.0);
             vec3 B = floorLight * 0.25 * wf;

@@ -24,7 +24,6 @@ struct SimulationUniforms : ffglex::ProgramUniforms {
     ffglex::FloatUniform amount{this, "amount"};
     ffglex::FloatUniform inertia{this, "inertia"};
     ffglex::FloatUniform seed{this, "seed"};
-    ffglex::FloatUniform stage{this, "stage"};
     ffglex::FloatUniform aspect{this, "aspect"};
     ffglex::FloatUniform useMotion{this, "useMotion"};
     ffglex::FloatUniform mFloor{this, "mFloor"};
@@ -49,8 +48,7 @@ void DebrisSimulationPass::Release() {
     material.Release();
 }
 
-void DebrisSimulationPass::Run(int stage, const PassTarget& target,
-                               const DebrisSimulationTextures& textures,
+void DebrisSimulationPass::Run(const PassTarget& target, const DebrisSimulationTextures& textures,
                                const DebrisSimulationUniforms& u,
                                const ffglex::FFGLScreenQuad& quad) {
     const SimulationInputs& in = kSimulationInputs;
@@ -64,17 +62,16 @@ void DebrisSimulationPass::Run(int stage, const PassTarget& target,
               {in.fieldTex, textures.maskField},
               {in.motionTex, textures.motionField},
               {in.s3Tex, textures.state[3]}},
-             [&](ffglex::FFGLShader& p) { SendUniforms(p, stage, u); });
+             [&](ffglex::FFGLShader& p) { SendUniforms(p, u); });
 }
 
-void DebrisSimulationPass::SendUniforms(ffglex::FFGLShader& program, int stage,
+void DebrisSimulationPass::SendUniforms(ffglex::FFGLShader& program,
                                         const DebrisSimulationUniforms& u) {
     const SimulationUniforms& s = kSimulationUniforms;
     program.Set(s.dt, u.dt);
     program.Set(s.amount, u.amount);
     program.Set(s.inertia, u.inertia);
     program.Set(s.seed, u.seed);
-    program.Set(s.stage, static_cast<float>(stage));
     program.Set(s.aspect, u.aspect);
     program.Set(s.useMotion, u.useMotion ? 1.f : 0.f);
     program.Set(s.mFloor, u.floor);

@@ -1,6 +1,6 @@
 #pragma once
 // The debris simulation program: advances the 96 pieces by one frame step and spawns new ones
-// on the moving outline. Drawn four times per frame, once per state texture it writes.
+// on the moving outline. Drawn once per frame into the four state textures at once.
 #include "debris/DebrisMaterial.h"
 #include "gpu/FramePass.h"
 #include "sdk/ffglex/UniformBuffer.h"
@@ -40,13 +40,13 @@ public:
     void Release();
     bool IsReady() const { return program.IsReady(); }
 
-    // Draws the state `stage` (0..3) of the next step into the stage's 96 x 1 target.
-    void Run(int stage, const PassTarget& target, const DebrisSimulationTextures& textures,
+    // Draws the next step into target: a framebuffer with the four 96 x 1 state targets of the
+    // step on colour attachments 0..3.
+    void Run(const PassTarget& target, const DebrisSimulationTextures& textures,
              const DebrisSimulationUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 
 private:
-    static void SendUniforms(ffglex::FFGLShader& program, int stage,
-                             const DebrisSimulationUniforms& uniforms);
+    static void SendUniforms(ffglex::FFGLShader& program, const DebrisSimulationUniforms& uniforms);
 
     ffglex::FFGLShader program;
     ffglex::UniformBuffer material;

@@ -2,13 +2,16 @@
 
 namespace fx::debris {
 
-// One fragment per piece (96 x 1). Every stage runs the whole step with the same seed, so all
-// four make the same random choices; each writes its own four state channels:
+// One fragment per piece (96 x 1), one step of the piece written into the four state targets,
+// one output each:
 //   0 pos.xy vel.xy | 1 life grav ang spin | 2 size sd spawned lifeS | 3 z vz tilt tspd
 // Positions and velocities are in uv (per s); sizes and depths in frame heights.
 const char kDebrisSimulationFS[] = R"GLSL(
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 state0;
+layout(location = 1) out vec4 state1;
+layout(location = 2) out vec4 state2;
+layout(location = 3) out vec4 state3;
 
 uniform sampler2D fxTex;
 uniform sampler2D s0Tex;
@@ -23,7 +26,6 @@ uniform float dt;
 uniform float amount;
 uniform float inertia;
 uniform float seed;
-uniform float stage;
 uniform float aspect;
 uniform float useMotion;
 
@@ -209,14 +211,10 @@ void main()
         }
     }
 
-    if (stage < 0.5)
-        fragColor = vec4(pos, vel);
-    else if (stage < 1.5)
-        fragColor = vec4(max(life, 0.0), grav, ang, spin);
-    else if (stage < 2.5)
-        fragColor = vec4(size, sd, spawned, lifeS);
-    else
-        fragColor = vec4(z, vz, tilt, tspd);
+    state0 = vec4(pos, vel);
+    state1 = vec4(max(life, 0.0), grav, ang, spin);
+    state2 = vec4(size, sd, spawned, lifeS);
+    state3 = vec4(z, vz, tilt, tspd);
 }
 )GLSL";
 

@@ -61,8 +61,7 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
     textures.maskField = debris.maskField;
     textures.motionField = debris.useMotion ? debris.motionField : debris.maskField;
 
-    for (int s = 0; s < kStateCount; ++s)
-        simulation.Run(s, state[s].Next(), textures, uniforms, frame.quad);
+    simulation.Run(stateMembers[1 - state[0].current], textures, uniforms, frame.quad);
 
     DebrisAtlasInput tiles;
     tiles.capture = textures.capture;
@@ -112,7 +111,7 @@ bool DebrisStage::TargetsExist() const {
     for (const PingPong& pair : state)
         if (!pair.Exists())
             return false;
-    return atlas.Exists();
+    return atlas.Exists() && stateMembers[0].fbo && stateMembers[1].fbo;
 }
 
 bool DebrisStage::CreateTargets() {
@@ -120,7 +119,9 @@ bool DebrisStage::CreateTargets() {
     for (int member = 0; member < 2 && created; ++member) {
         for (int s = 0; s < kStateCount && created; ++s)
             created = state[s].member[member].Create(kPieceCount, 1, GL_RGBA32F);
-        created = created && atlas.member[member].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
+        created = created && atlas.member[member].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8) &&
+                  stateMembers[member].Create(state[0].member[member], state[1].member[member],
+                                              &state[2].member[member], &state[3].member[member]);
     }
     if (!created) {
         // All ten or none: a partial set is released and created whole on a later frame.
@@ -136,6 +137,8 @@ bool DebrisStage::CreateTargets() {
 void DebrisStage::ReleaseTargets() {
     for (PingPong& pair : state)
         pair.Release();
+    for (DualTarget& members : stateMembers)
+        members.Release();
     atlas.Release();
 }
 

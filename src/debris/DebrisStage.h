@@ -5,6 +5,7 @@
 #include "debris/DebrisAtlasPass.h"
 #include "debris/DebrisRenderPass.h"
 #include "debris/DebrisSimulationPass.h"
+#include "gpu/DualTarget.h"
 #include "gpu/FrameGLState.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
@@ -77,6 +78,8 @@ private:
     PoolHandle capture;
     // The five pairs flip together, so their current members always belong to one frame.
     PingPong state[kStateCount];
+    // Member m of the four state pairs on one framebuffer, which the simulation draws into.
+    DualTarget stateMembers[2];
     PingPong atlas;
     Size storedSize;
 

@@ -6,12 +6,14 @@
 namespace fx {
 
 bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& second,
-                        const ffglex::FFGLFBO* third) {
+                        const ffglex::FFGLFBO* third, const ffglex::FFGLFBO* fourth) {
     Release();
     const auto sameSize = [&](const ffglex::FFGLFBO& target) {
         return target.Exists() && target.width == first.width && target.height == first.height;
     };
-    if (!sameSize(first) || !sameSize(second) || (third && !sameSize(*third)))
+    // A fourth target only after a third: the attachments are the first ones, without a gap.
+    if (!sameSize(first) || !sameSize(second) || (third && !sameSize(*third)) ||
+        (fourth && !(third && sameSize(*fourth))))
         return false;
     glGenFramebuffers(1, &fbo);
     GLenum status;
@@ -24,9 +26,12 @@ bool DualTarget::Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& sec
         if (third)
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D,
                                    third->texture, 0);
-        const GLenum buffers[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
-                                   GL_COLOR_ATTACHMENT2};
-        glDrawBuffers(third ? 3 : 2, buffers);
+        if (fourth)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D,
+                                   fourth->texture, 0);
+        const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                   GL_COLOR_ATTACHMENT3};
+        glDrawBuffers(fourth ? 4 : third ? 3 : 2, buffers);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {

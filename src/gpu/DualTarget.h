@@ -6,7 +6,8 @@
 namespace fx {
 
 // One framebuffer drawing into two same-size targets at once, on colour attachments 0 and 1,
-// for a pass that keeps two results of one evaluation, and optionally a third on attachment 2.
+// for a pass that keeps two results of one evaluation, and optionally a third and a fourth on
+// attachments 2 and 3.
 // The targets stay owned elsewhere; re-create this after re-creating any of them. It owns its
 // framebuffer: it cannot be copied, and a move leaves the source empty.
 struct DualTarget {
@@ -23,7 +24,7 @@ struct DualTarget {
 
     // On failure the record stays empty.
     bool Create(const ffglex::FFGLFBO& first, const ffglex::FFGLFBO& second,
-                const ffglex::FFGLFBO* third = nullptr);
+                const ffglex::FFGLFBO* third = nullptr, const ffglex::FFGLFBO* fourth = nullptr);
     void Release();
 };
 

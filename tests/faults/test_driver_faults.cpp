@@ -148,10 +148,10 @@ TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     faults::Reset();
     void* first = Instantiate(64, 36, kHalfScale);
     ASSERT_NE(first, nullptr);
-    // As many as the module built when this test was written, or fewer.
+    // As many as the module builds (its debris live list included), or fewer.
     EXPECT_GT(faults::Counts().shaderCompiles, 0);
-    EXPECT_LE(faults::Counts().shaderCompiles, 56);
-    EXPECT_LE(faults::Counts().programLinks, 28);
+    EXPECT_LE(faults::Counts().shaderCompiles, 58);
+    EXPECT_LE(faults::Counts().programLinks, 29);
     // The main program's variant for these parameters, on first need.
     ASSERT_TRUE(Process(first, input, picture));
 

@@ -310,6 +310,71 @@ TEST_F(DebrisRender, ADigitalPieceBlinksOffInAboutEighteenPercentOfItsSlots) {
     EXPECT_NEAR(static_cast<float>(off) / samples, 0.18f, 0.07f);
 }
 
+// From frame to frame pieces die and others are born in their slots: each frame's binned
+// picture, drawn from the list of the pieces alive in that frame, is what walking all 96 draws,
+// from a frame without any piece on.
+TEST_F(DebrisRender, BinnedFramesFollowThePiecesAsTheyDieAndAreBorn) {
+    const int w = 160, h = 90;
+    Scene scene = PerformerScene(w, h, LookOf("Fragment"));
+    std::mt19937 random(99u);
+    auto uniform = [&random](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        int alive = 0;
+        for (int i = 0; i < 96; ++i) {
+            Piece& p = scene.pieces[static_cast<size_t>(i)];
+            const int phase = (i + frame) % 3;
+            if (frame == 0 || phase == 2)
+                p.life = 0.f;
+            else if (phase == 0)
+                p = LivePiece(uniform(0.05f, 0.95f), uniform(0.05f, 0.95f), uniform(-0.5f, 0.5f),
+                              uniform(0.02f, 0.06f), uniform(0.f, 100.f));
+            else
+                p.life = std::max(p.life - 0.25f, 0.f);
+            alive += p.life > 0.f;
+        }
+        const Picture walked = Render(scene, w, h, true);
+        const Picture binned = Render(scene, w, h);
+        int differing = 0, touched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                differing += binned.At(x, y) != walked.At(x, y);
+                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
+            }
+        EXPECT_EQ(differing, 0) << "frame " << frame << " with " << alive << " pieces alive";
+        if (frame > 0) {
+            EXPECT_GT(touched, 50) << "frame " << frame << " should show its pieces";
+        }
+    }
+}
+
+// The walk built for Gas Fire's shape leaves out the lighting, which its material's glow of one
+// half never takes: a material of that shape that glows less is lit, and draws what the full walk
+// draws, as the material itself does.
+TEST_F(DebrisRender, TheGlowShapeDrawsWhatTheFullWalkDrawsWhetherLitOrNot) {
+    const int w = 160, h = 90;
+    for (float additive : {0.5f, 0.2f}) {
+        DebrisMaterial look = LookOf("GasFire");
+        ASSERT_EQ(look.mShape, fx::debris::DebrisRenderPass::kGlowShape);
+        look.mAdditive = additive;
+        Scene scene = PerformerScene(w, h, look);
+        for (int i = 0; i < 12; ++i)
+            scene.pieces[static_cast<size_t>(i)] = LivePiece(
+                0.1f + 0.07f * i, 0.2f + 0.05f * (i % 5), -0.3f + 0.06f * i, 0.05f, 3.f * i);
+        const Picture walked = Render(scene, w, h, true);
+        const Picture binned = Render(scene, w, h);
+        int differing = 0, touched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                differing += binned.At(x, y) != walked.At(x, y);
+                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
+            }
+        EXPECT_EQ(differing, 0) << "glow " << additive;
+        EXPECT_GT(touched, 200) << "glow " << additive;
+    }
+}
+
 // Every material's shape, lit or glowing, blurred with motion, end of life and depth, in front
 // of and behind the performer and near the floor, against the formulas.
 class DebrisShapes : public DebrisPassTest, public ::testing::WithParamInterface<Material> {};
@@ -357,8 +422,9 @@ TEST_P(DebrisShapes, MatchTheFormulasAndComposeValidPremultipliedColour) {
 // Walking only the pieces binned to each pixel's screen tile, with the program built for the
 // material's shape, draws exactly what walking all 96 with the program for every shape draws:
 // random states of every material, with pieces alive and dead, near and far, fast and at rest,
-// on and off the frame and down on the floor where they cast the contact shadow. The shape's
-// program was requested when the pass was built: drawing starts no build and waits for none.
+// on and off the frame and down on the floor where they cast the contact shadow, and scenes with
+// every slot alive and with none. The shape's program was requested when the pass was built:
+// drawing starts no build and waits for none.
 TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
     const int w = 160, h = 90;
     const int builds = ffglex::ProgramCache::Builds();
@@ -369,7 +435,10 @@ TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
         return std::uniform_real_distribution<float>(lo, hi)(random);
     };
     int drawnScenes = 0;
-    for (int trial = 0; trial < 6; ++trial) {
+    for (int trial = 0; trial < 8; ++trial) {
+        // Trial 6 has all 96 pieces alive, trial 7 none (down to a life of exactly 0).
+        const float lifeLo = trial == 6 ? 0.001f : -0.3f;
+        const float lifeHi = trial == 7 ? 0.f : 1.f;
         Scene scene = PerformerScene(w, h, GetParam().look);
         scene.lastDt = uniform(1.f / 240.f, 1.f / 15.f);
         scene.ptime = uniform(0.f, 100.f);
@@ -378,7 +447,7 @@ TEST_P(DebrisShapes, TileBinsDrawWhatTheFullWalkDraws) {
             p.pos[1] = trial % 2 ? uniform(-0.05f, 0.25f) : uniform(-0.2f, 1.2f);
             p.vel[0] = uniform(-3.f, 3.f);
             p.vel[1] = uniform(-3.f, 3.f);
-            p.life = uniform(-0.3f, 1.f);
+            p.life = trial == 7 && &p == &scene.pieces.front() ? 0.f : uniform(lifeLo, lifeHi);
             p.ang = uniform(-4.f, 4.f);
             p.size = uniform(0.002f, 0.06f);
             p.sd = uniform(0.f, 100.f);

@@ -1,6 +1,6 @@
 // The debris simulation program on the GPU, driven directly: the test writes the 96 pieces
-// into float state textures, draws small synthetic analysis fields, runs the four state
-// passes and compares what comes back with the step computed here from its formulas.
+// into float state textures, draws small synthetic analysis fields, runs the pass into the four
+// state targets and compares what comes back with the step computed here from its formulas.
 #include "support/FloatTexture.h"
 #include "support/GLSuiteTest.h"
 
@@ -8,6 +8,7 @@
 #include "debris/DebrisMaterial.h"
 #include "debris/DebrisSimulationPass.h"
 #include "framework/shaders/PassShaders.h"
+#include "gpu/DualTarget.h"
 #include "sdk/ffglex/FFGLFBO.h"
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
@@ -228,11 +229,13 @@ protected:
         ASSERT_TRUE(simulation.Build());
         for (ffglex::FFGLFBO& target : outputs)
             ASSERT_TRUE(target.Create(kPieceCount, 1, GL_RGBA32F));
+        ASSERT_TRUE(step.Create(outputs[0], outputs[1], &outputs[2], &outputs[3]));
     }
 
     void TearDown() override {
         simulation.Release();
         hashProgram.FreeGLResources();
+        step.Release();
         for (ffglex::FFGLFBO& target : outputs)
             target.Release();
         DeleteFields();
@@ -294,8 +297,9 @@ protected:
 
         Pieces result(pieces.size());
         std::vector<float> row(kPieceCount * 4);
+        simulation.Run(step, textures, u, quad);
         for (int s = 0; s < 4; ++s) {
-            simulation.Run(s, outputs[s], textures, u, quad);
+            glBindFramebuffer(GL_FRAMEBUFFER, outputs[s].fbo);
             glReadPixels(0, 0, kPieceCount, 1, GL_RGBA, GL_FLOAT, row.data());
             for (int i = 0; i < kPieceCount; ++i)
                 std::copy(row.begin() + 4 * i, row.begin() + 4 * i + 4, result[i].begin() + 4 * s);
@@ -359,6 +363,7 @@ void main()
     fx::debris::DebrisSimulationPass simulation;
     ffglex::FFGLShader hashProgram;
     ffglex::FFGLFBO outputs[4];
+    fx::DualTarget step; // the four outputs, drawn at once
     std::array<GLuint, 4> fieldTextures{};
 };
 

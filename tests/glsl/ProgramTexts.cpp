@@ -157,6 +157,7 @@ void AddPassTexts(Catalogue& catalogue) {
     catalogue.Add("debris_bin", fx::kPassThroughVertex, DebrisRenderPass::BinText());
     catalogue.Add("debris_plain", fx::kPassThroughVertex, DebrisRenderPass::PlainText());
     catalogue.Add("debris_look", fx::kPassThroughVertex, DebrisRenderPass::LookText());
+    catalogue.Add("debris_live", fx::kPassThroughVertex, DebrisRenderPass::LiveText());
     catalogue.Add("debris_walk_any_shape", fx::kPassThroughVertex, DebrisRenderPass::WalkText(-1));
     for (int shape = 0; shape < DebrisRenderPass::kShapePrograms; ++shape)
         catalogue.Add("debris_walk_shape" + std::to_string(shape), fx::kPassThroughVertex,
