@@ -1,8 +1,8 @@
 #pragma once
 #include "debris/DebrisStage.h"
 #include "diagnostics/PerfLog.h"
-#include "frameloop/FrameParams.h"
-#include "frameloop/FramePlan.h"
+#include "framework/FrameParams.h"
+#include "framework/FramePlan.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"

@@ -1,6 +1,6 @@
 // The frame's parameter record: its defaults are the parameter table's, for every parameter and
 // every kind of effect, and a frame reads the host's value wherever the effect declared one.
-#include "frameloop/FrameParams.h"
+#include "framework/FrameParams.h"
 
 #include <gtest/gtest.h>
 

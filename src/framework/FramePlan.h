@@ -2,7 +2,7 @@
 // What one frame is, worked out once before any stage runs, from one reading of the parameters
 // and the host's viewport, and read by every stage below. GL initialisation plans its first frame
 // with the same rules.
-#include "frameloop/FrameParams.h"
+#include "framework/FrameParams.h"
 #include "framework/ShaderAssembly.h"
 #include "gpu/FrameSizes.h"
 

@@ -1,4 +1,4 @@
-#include "frameloop/FrameParams.h"
+#include "framework/FrameParams.h"
 
 #include <cmath>
 #include <cstring>
