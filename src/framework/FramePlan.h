@@ -1,17 +1,20 @@
 #pragma once
-// What one frame is, worked out once before any stage runs, from one reading of the parameters
-// and the host's viewport, and read by every stage below. GL initialisation plans its first frame
-// with the same rules.
+// What one frame is, worked out once before any stage runs, from one reading of every parameter
+// (the effect's own included) and the host's viewport, and read, never written, by the stages.
+// GL initialisation plans its first frame with the same rules.
 #include "framework/FrameParams.h"
 #include "framework/ShaderAssembly.h"
 #include "gpu/FrameSizes.h"
+#include "sdk/ffglqs/FrameUniforms.h"
 
 namespace fx {
 
 struct FramePlan {
-    FrameParams params;
-    float scale = 1.f; // the render scale Render_Scale gives for the viewport
-    Size internal;     // the viewport at that scale
+    ffglqs::ParamSnapshot values;      // every parameter as the frame read it
+    ffglqs::StandardUniforms standard; // what every program of the effect's texts is sent
+    FrameParams params;                // the framework's parameters, from `values`
+    float scale = 1.f;                 // the render scale Render_Scale gives for the viewport
+    Size internal;                     // the viewport at that scale
     int fieldHeight = 0;
     // The main pass takes the inertia displacement from the precomputed field, not from taps.
     bool inertiaPrecompute = false;
