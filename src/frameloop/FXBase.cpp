@@ -73,6 +73,7 @@ fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {
     // The analysis field follows the viewport the host last set, through resize.
     plan.fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
                                        static_cast<int>(currentViewport.height), maxTextureSize);
+    plan.reveal = plan.params.RevealRequested(motionControls);
     plan.scale = RenderScaleFor(plan.params, viewportWidth, viewportHeight);
     plan.internal = fx::InternalRenderSize(viewportWidth, viewportHeight, plan.scale);
     plan.inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(plan.internal);

@@ -56,22 +56,15 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
 
     using diagnostics::PassTimer;
     PassTimer::Begin(diagnostics::kInputStabilisationSlot);
-    fx::InputStabilisationSettings stabilisation;
-    stabilisation.person = params.scope >= 0.5f;
-    stabilisation.edgeSmooth = params.edgeSmooth;
-    stabilisation.revealRequested = params.RevealRequested(motionControls);
-    stabilisation.motionSens = params.motionSens;
-    stabilisation.motionDecay = params.motionDecay;
-    const fx::FrameInput input = inputStabilisation.Run(frame, hostInput, picture, texelsInPlace,
-                                                        scale, internal, stabilisation);
+    const fx::FrameInput input =
+        inputStabilisation.Run(plan, frame, hostInput, picture, texelsInPlace);
 
     PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
-    maskField.Run(frame, input, params.MaskMode(), params.lumaKey,
-                  fx::EdgeSmoothingShare(params.edgeSmooth, frame.fieldStep));
+    maskField.Run(plan, frame, input);
     if (motionControls)
-        motionHistory.Run(frame, input, params.motionSens, params.motionDecay);
+        motionHistory.Run(plan, frame, input);
 
-    bodyPhysics.Run(frame, maskField.Field(), params.inertia, plan.inertiaPrecompute);
+    bodyPhysics.Run(plan, frame, maskField.Field());
     glState.BindHostTarget();
     postAnalysis();
 
@@ -97,7 +90,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     PassTimer::Begin(diagnostics::kMainPassSlot);
     const bool debrisActive = plan.debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
-        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
+        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(plan);
     const fx::MainPassInputs mainInputs{input,
                                         fields.mask,
                                         fields.motion,

@@ -16,6 +16,7 @@ struct FramePlan {
     float scale = 1.f;                 // the render scale Render_Scale gives for the viewport
     Size internal;                     // the viewport at that scale
     int fieldHeight = 0;
+    bool reveal = false; // the motion reveal is asked for (FrameParams::RevealRequested)
     // The main pass takes the inertia displacement from the precomputed field, not from taps.
     bool inertiaPrecompute = false;
     int debrisRow = -1;      // the material row, or -1 while debris is off
