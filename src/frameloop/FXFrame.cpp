@@ -92,10 +92,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     const ffglex::FFGLFBO* mainTarget =
         debrisActive ? debris.CaptureTarget() : renderScale.Acquire(plan);
     const fx::MainPassInputs mainInputs{input,
-                                        fields.mask,
-                                        fields.motion,
-                                        fields.physics,
-                                        fields.displacement,
+                                        fields,
                                         bodyPhysics.InertiaField(),
                                         motionControls && inputStabilisation.RevealField().Exists()
                                             ? &inputStabilisation.RevealField()

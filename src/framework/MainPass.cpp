@@ -68,9 +68,9 @@ void MainPass::Run(const FramePlan& plan, const FrameValues& frame, const FrameG
     const FrameInput& input = inputs.input;
     DrawPass(frame.quad, target, drawn,
              {{in.inputTexture, input.texture, input.sampler},
-              {in.maskField, inputs.maskField.texture},
-              {in.physField, inputs.physField.texture},
-              {in.displacementField, inputs.displacementField.texture}},
+              {in.maskField, inputs.fields.mask.texture},
+              {in.physField, inputs.fields.physics.texture},
+              {in.displacementField, inputs.fields.displacement.texture}},
              [&](ffglex::FFGLShader& p) {
                  // The program may be shared: it holds another instance's values until this
                  // one sends its own.
@@ -84,8 +84,8 @@ void MainPass::Run(const FramePlan& plan, const FrameValues& frame, const FrameG
                  p.Set(u.maxUV, input.maxU, input.maxV);
                  p.Set(u.fieldTexel, frame.FieldTexelX(), frame.FieldTexelY());
                  p.Set(u.beatClock, inputs.beatClock);
-                 if (inputs.motionField)
-                     BindInput(p, in.motionField, inputs.motionField->texture);
+                 if (inputs.fields.motion)
+                     BindInput(p, in.motionField, inputs.fields.motion->texture);
                  if (assembled->genericInertia) {
                      if (useInertiaField)
                          BindInput(p, in.inertiaField, inputs.inertiaField.texture);

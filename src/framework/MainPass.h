@@ -33,10 +33,7 @@ public:
 // What the main pass reads of the stages that ran before it this frame.
 struct MainPassInputs {
     FrameInput input; // the current input
-    const ffglex::FFGLFBO& maskField;
-    const ffglex::FFGLFBO* motionField; // null without the motion controls
-    const ffglex::FFGLFBO& physField;
-    const ffglex::FFGLFBO& displacementField;
+    const AnalysisFields& fields;
     const ffglex::FFGLFBO& inertiaField; // read when the plan's path is the field and it exists
     const ffglex::FFGLFBO* revealField;  // null while there is none
     const EffectMemory& memory;
