@@ -60,24 +60,26 @@ float FXBase::ParamValue(const char* name, float fallback) const {
     return FrameValue(name).value_or(fallback);
 }
 
-fx::FrameParams FXBase::ReadFrameParams() const {
-    return fx::FrameParams::Read([this](const char* name) { return FrameValue(name); }, effectKind);
-}
-
 fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {
     fx::FramePlan plan;
-    plan.params = ReadFrameParams();
+    plan.values = FrameSnapshot();
+    plan.standard = FrameStandardUniforms();
+    // The framework's parameters from that reading, the table's defaults for any the effect
+    // left out.
+    plan.params = fx::FrameParams::Read(
+        [&plan](const char* name) { return plan.values.Value(name); }, effectKind);
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     // The analysis field follows the viewport the host last set, through resize.
     plan.fieldHeight = fx::FieldHeight(static_cast<int>(currentViewport.width),
                                        static_cast<int>(currentViewport.height), maxTextureSize);
+    plan.reveal = plan.params.RevealRequested(motionControls);
     plan.scale = RenderScaleFor(plan.params, viewportWidth, viewportHeight);
     plan.internal = fx::InternalRenderSize(viewportWidth, viewportHeight, plan.scale);
     plan.inertiaPrecompute = assembled.genericInertia && fx::UsesInertiaPrecompute(plan.internal);
     plan.debrisRow =
         fx::debris::SelectDebrisRow(plan.params.material, plan.params.debris, autoMaterial);
-    plan.mainVariant = FrameMainVariant(plan.params, plan.inertiaPrecompute);
+    plan.mainVariant = mainPass.PlanVariant(plan.params, plan.inertiaPrecompute);
     return plan;
 }
 
@@ -89,7 +91,8 @@ fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {
 FFResult FXBase::Init() {
     renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
     debris.Create();
-    mainVariants.Configure(assembled, StandardVertexShader(), BuildFragmentSource("").Text());
+    mainPass.Configure(shader, assembled, StandardVertexShader(), BuildFragmentSource("").Text(),
+                       motionControls, config.brandOverlay);
     const fx::FramePlan plan = PlanFrame(static_cast<int>(currentViewport.width),
                                          static_cast<int>(currentViewport.height));
 
@@ -102,7 +105,7 @@ FFResult FXBase::Init() {
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
         bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
-        mainVariants.Build(plan.mainVariant);
+        mainPass.Create(plan.mainVariant);
     return built ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -111,8 +114,7 @@ bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
 }
 
 void FXBase::Clean() {
-    mainVariants.Release();
-    mainProgram = &shader;
+    mainPass.Release();
     inputSampler.Release();
     inputStabilisation.Release();
     maskField.Release();

@@ -1,13 +1,12 @@
 #pragma once
 #include "debris/DebrisStage.h"
 #include "diagnostics/PerfLog.h"
-#include "frameloop/FrameParams.h"
-#include "frameloop/FramePlan.h"
 #include "framework/BodyPhysics.h"
 #include "framework/EffectMemory.h"
 #include "framework/FXConfig.h"
+#include "framework/FramePlan.h"
 #include "framework/InputStabilisation.h"
-#include "framework/MainVariants.h"
+#include "framework/MainPass.h"
 #include "framework/MaskField.h"
 #include "framework/MotionHistory.h"
 #include "framework/RenderScalePass.h"
@@ -16,14 +15,14 @@
 #include "sdk/ffglqs/Effect.h"
 #include "sdk/ffglqs/FrameClock.h"
 
-#include <optional>
 #include <string>
 
 // The effect framework every effect of the family derives from. An effect declares its own
 // parameters, sets its configuration, then calls SetupFramework with its fragment source.
-// The frame entry conducts the stages of every frame around the effect's program (see
-// FXFrame.cpp) and draws the result at full or reduced size.
-class FXBase : public ffglqs::Effect {
+// The frame entry conducts the stages of every frame, the main pass among them (see
+// FXFrame.cpp), and draws the result at full or reduced size. The effect's hooks around the main
+// draw are those of fx::MainPassHooks.
+class FXBase : public ffglqs::Effect, public fx::MainPassHooks {
 public:
     FXBase();
     ~FXBase() override;
@@ -32,14 +31,8 @@ public:
     FFResult Render(ProcessOpenGLStruct* frame) override;
     void Clean() override;
 
-    // Hooks around the passes; empty here. preMainDraw and postMainDraw run with the frame's
-    // main program in use, which is MainProgram(), not necessarily `shader`: an effect that
-    // sends uniforms of its own there sends them through MainProgram().
-    virtual void preMainDraw() {}
-    virtual void postMainDraw() {}
+    // After the analysis, before effect memory and the main pass; empty here.
     virtual void postAnalysis() {}
-    virtual void bindOverlay(GLuint /*program*/) {}
-    virtual void unbindOverlay() {}
 
 protected:
     // Declares the framework's parameters after the effect's own, names them for display and
@@ -51,21 +44,13 @@ protected:
     // The frame's value of the parameter of exactly this name (FrameValue), or the fallback: for
     // an effect's own parameters; the framework's are in the frame plan's fx::FrameParams.
     float ParamValue(const char* name, float fallback) const;
-    // The framework's parameters as the call found them, with the table's defaults for any the
-    // effect left out.
-    fx::FrameParams ReadFrameParams() const;
     // The frame the parameters now call for at this viewport.
     fx::FramePlan PlanFrame(int viewportWidth, int viewportHeight) const;
 
     // The main program of the frame's main pass: the variant for the frame's switches once it
-    // is built, else the general program (`shader`).
-    ffglex::FFGLShader& MainProgram() { return *mainProgram; }
-
-    // The variant the main pass draws with, given the one the frame's switches call for; none
-    // draws with the general program. Tests override it to compare the two.
-    virtual std::optional<fx::MainVariant> SelectMainVariant(const fx::MainVariant& wanted) {
-        return wanted;
-    }
+    // is built, else the general program (`shader`). An effect that sends uniforms of its own
+    // in preMainDraw sends them through it.
+    ffglex::FFGLShader& MainProgram() { return mainPass.Program(); }
 
     // Builds the plain copy program of the render-scale blit, at GL initialisation.
     virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
@@ -80,24 +65,11 @@ private:
     bool EnsureAnalysisTargets(int fieldHeight);
     void ReleaseAnalysisTargets();
 
-    // Draws the effect program into `offscreen` (cleared first) or, when null, the host's
-    // framebuffer.
-    void RunMainPass(const fx::FrameValues& frame, const fx::FramePlan& plan,
-                     const fx::FrameGLState& glState, const fx::FrameInput& input,
-                     const ffglex::FFGLFBO* offscreen);
-
-    // The switches the parameters hold constant, with the inertia field in use or not.
-    fx::MainVariant FrameMainVariant(const fx::FrameParams& params, bool inertiaField) const;
     // The render scale Render_Scale gives for the host's viewport.
     static float RenderScaleFor(const fx::FrameParams& params, int viewportWidth,
                                 int viewportHeight);
-    // Points mainProgram at the program the main pass draws with this frame: the variant, once
-    // it is built.
-    ffglex::FFGLShader& ChooseMainProgram(const fx::MainVariant& wanted);
 
     fx::AssembledShader assembled;
-    fx::MainVariants mainVariants;
-    ffglex::FFGLShader* mainProgram = &shader;
     bool motionControls = false; // the framework declared Motion_Mode .. Motion_Decay
     int autoMaterial = 0;        // the debris material row "Auto" picks, 0..9
     int effectKind = 0;          // picks the Scope and Mask_Source defaults
@@ -108,6 +80,7 @@ private:
     fx::MotionHistory motionHistory;
     fx::BodyPhysics bodyPhysics;
     fx::EffectMemory effectMemory{config};
+    fx::MainPass mainPass;
     fx::RenderScalePass renderScale;
     fx::debris::DebrisStage debris;
 

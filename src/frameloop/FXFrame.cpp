@@ -5,13 +5,8 @@
 #include "debris/DebrisMaterial.h"
 #include "diagnostics/PassTimer.h"
 #include "gpu/FrameGLState.h"
-#include "gpu/TextureUnits.h"
 #include "sdk/ffglex/FFGLLog.h"
 #include "sdk/ffglex/FFGLTextureCheck.h"
-
-#include <algorithm>
-#include <cmath>
-#include <optional>
 
 FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     if (!hostFrame || hostFrame->numInputTextures < 1 || !hostFrame->inputTextures ||
@@ -61,22 +56,15 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
 
     using diagnostics::PassTimer;
     PassTimer::Begin(diagnostics::kInputStabilisationSlot);
-    fx::InputStabilisationSettings stabilisation;
-    stabilisation.person = params.scope >= 0.5f;
-    stabilisation.edgeSmooth = params.edgeSmooth;
-    stabilisation.revealRequested = params.RevealRequested(motionControls);
-    stabilisation.motionSens = params.motionSens;
-    stabilisation.motionDecay = params.motionDecay;
-    const fx::FrameInput input = inputStabilisation.Run(frame, hostInput, picture, texelsInPlace,
-                                                        scale, internal, stabilisation);
+    const fx::FrameInput input =
+        inputStabilisation.Run(plan, frame, hostInput, picture, texelsInPlace);
 
     PassTimer::Begin(diagnostics::kFieldAnalysisSlot);
-    maskField.Run(frame, input, params.MaskMode(), params.lumaKey,
-                  fx::EdgeSmoothingShare(params.edgeSmooth, frame.fieldStep));
+    maskField.Run(plan, frame, input);
     if (motionControls)
-        motionHistory.Run(frame, input, params.motionSens, params.motionDecay);
+        motionHistory.Run(plan, frame, input);
 
-    bodyPhysics.Run(frame, maskField.Field(), params.inertia, plan.inertiaPrecompute);
+    bodyPhysics.Run(plan, frame, maskField.Field());
     glState.BindHostTarget();
     postAnalysis();
 
@@ -85,29 +73,16 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
                                     bodyPhysics.Field(), bodyPhysics.DisplacementField()};
     // The pre and state variants see the bar count before this frame's advance, which the
     // main pass makes.
-    auto sendEffectUniforms = [this](ffglex::FFGLShader& program, const fx::Size& resolution) {
-        SendDefaultUniforms(program, static_cast<float>(resolution.width),
-                            static_cast<float>(resolution.height));
-        SendParams(program);
-        program.Set(fx::kEffectUniforms.beatClock, bars.BeatClock(barPhase));
-    };
+    const float beatClockBefore = bars.BeatClock(barPhase);
     PassTimer::Begin(diagnostics::kEchoCaptureSlot);
-    if (config.echoCount > 0) {
-        const std::optional<float> delay = FrameValue("Delay");
-        const double interval = delay ? std::max(0.02, static_cast<double>(*delay))
-                                      : static_cast<double>(config.echoInterval);
-        effectMemory.CaptureEcho(frame, input, interval);
-    }
+    if (config.echoCount > 0)
+        effectMemory.CaptureEcho(plan, frame, input);
     PassTimer::Begin(diagnostics::kPrePassSlot);
-    if (config.preEnabled) {
-        const int internalHeightBeforeFloor =
-            fx::RoundHalfAway(frame.host.height * static_cast<double>(scale));
-        effectMemory.RunPrePass(frame, input, internal, internalHeightBeforeFloor, fields,
-                                sendEffectUniforms);
-    }
+    if (config.preEnabled)
+        effectMemory.RunPrePass(plan, frame, input, fields, beatClockBefore);
     PassTimer::Begin(diagnostics::kStatePassesSlot);
     if (config.stateEnabled)
-        effectMemory.RunStatePasses(frame, input, fields, sendEffectUniforms);
+        effectMemory.RunStatePasses(plan, frame, input, fields, beatClockBefore);
 
     // While debris is active the main pass draws into the debris capture target and the
     // debris stage makes the final draw, upsampling as it goes; otherwise the main pass draws
@@ -115,8 +90,16 @@ FFResult FXBase::Render(ProcessOpenGLStruct* hostFrame) {
     PassTimer::Begin(diagnostics::kMainPassSlot);
     const bool debrisActive = plan.debrisRow >= 0 && debris.Setup(internal.width, internal.height);
     const ffglex::FFGLFBO* mainTarget =
-        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(scale, internal);
-    RunMainPass(frame, plan, glState, input, mainTarget);
+        debrisActive ? debris.CaptureTarget() : renderScale.Acquire(plan);
+    const fx::MainPassInputs mainInputs{input,
+                                        fields,
+                                        bodyPhysics.InertiaField(),
+                                        motionControls && inputStabilisation.RevealField().Exists()
+                                            ? &inputStabilisation.RevealField()
+                                            : nullptr,
+                                        effectMemory,
+                                        bars.Advance(barPhase)};
+    mainPass.Run(plan, frame, glState, mainInputs, mainTarget, *this);
     PassTimer::Begin(diagnostics::kBlitSlot);
     if (!debrisActive)
         renderScale.Blit(frame, glState);

@@ -82,8 +82,10 @@ void BodyPhysics::ReleaseTargets() {
     inertiaTarget.Release();
 }
 
-void BodyPhysics::Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
-                      bool lowPass) {
+void BodyPhysics::Run(const FramePlan& plan, const FrameValues& frame,
+                      const ffglex::FFGLFBO& maskField) {
+    const float inertia = plan.params.inertia;
+    const bool lowPass = plan.inertiaPrecompute;
     const PhysicsInputs& d = kDerivativesInputs;
     DrawPass(frame.quad, derivativesStep, derivativesProgram,
              {{d.fieldTex, maskField.texture},

@@ -3,6 +3,7 @@
 // damped spring, and on large outputs a low-pass of the spring displacement computed once per
 // frame. One pass takes the tracking signal's derivatives per field texel and packs what the
 // neighbour spread reads; one evaluation then writes the spring and the physics pair together.
+#include "framework/FramePlan.h"
 #include "gpu/DualTarget.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
@@ -21,9 +22,9 @@ public:
     bool CreateTargets(int width, int height);
     void ReleaseTargets();
 
-    // lowPass: the internal render size asks for the inertia low-pass this frame.
-    void Run(const FrameValues& frame, const ffglex::FFGLFBO& maskField, float inertia,
-             bool lowPass);
+    // With the plan's Inertia; the inertia low-pass runs where the plan's internal size asks
+    // for it.
+    void Run(const FramePlan& plan, const FrameValues& frame, const ffglex::FFGLFBO& maskField);
 
     // Body velocity (rg) and spring displacement (ba).
     const ffglex::FFGLFBO& Field() const { return physics.Current(); }

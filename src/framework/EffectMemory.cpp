@@ -2,8 +2,10 @@
 
 #include "framework/shaders/PassShaders.h"
 #include "gpu/TextureUnits.h"
+#include "sdk/ffglqs/FrameUniforms.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace fx {
 
@@ -47,7 +49,11 @@ void EffectMemory::Release() {
     previousStateTime = -1.0;
 }
 
-void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input, double interval) {
+void EffectMemory::CaptureEcho(const FramePlan& plan, const FrameValues& frame,
+                               const FrameInput& input) {
+    const std::optional<float> delay = plan.values.Value("Delay");
+    const double interval = delay ? std::max(0.02, static_cast<double>(*delay))
+                                  : static_cast<double>(config.echoInterval);
     const int count = std::clamp(config.echoCount, 0, 4);
     Size size = ScaledMemorySize(frame.host.width, frame.host.height, config.echoScale);
     bool refill = false;
@@ -92,11 +98,14 @@ void EffectMemory::CaptureEcho(const FrameValues& frame, const FrameInput& input
     lastEchoCapture = now;
 }
 
-void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
-                                     const FrameInput& input, const AnalysisFields& fields,
-                                     const Size& resolution,
-                                     const SendEffectUniforms& sendUniforms) {
-    sendUniforms(program, resolution);
+void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FramePlan& plan,
+                                     const FrameValues& frame, const FrameInput& input,
+                                     const AnalysisFields& fields, const Size& resolution,
+                                     float beatClock) {
+    ffglqs::SendStandardUniforms(program, plan.standard, static_cast<float>(resolution.width),
+                                 static_cast<float>(resolution.height));
+    ffglqs::SendParamUniforms(program, plan.values);
+    program.Set(u.beatClock, beatClock);
     BindInput(program, in.inputTexture, input.texture, input.sampler);
     program.Set(u.maxUV, input.maxU, input.maxV);
     BindInput(program, in.maskField, fields.mask.texture);
@@ -107,10 +116,12 @@ void EffectMemory::BindVariantInputs(ffglex::FFGLShader& program, const FrameVal
     BindInput(program, in.displacementField, fields.displacement.texture);
 }
 
-void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
-                              const Size& internal, int internalHeightBeforeFloor,
-                              const AnalysisFields& fields,
-                              const SendEffectUniforms& sendUniforms) {
+void EffectMemory::RunPrePass(const FramePlan& plan, const FrameValues& frame,
+                              const FrameInput& input, const AnalysisFields& fields,
+                              float beatClock) {
+    const Size& internal = plan.internal;
+    const int internalHeightBeforeFloor =
+        RoundHalfAway(frame.host.height * static_cast<double>(plan.scale));
     Size size = PreSize(internal, internalHeightBeforeFloor, config.preScale, config.prePixelBudget,
                         config.preFixedWidth, config.preFixedHeight);
     if (size != preSize || !preTarget.Exists()) {
@@ -120,15 +131,15 @@ void EffectMemory::RunPrePass(const FrameValues& frame, const FrameInput& input,
     if (preSize.width <= 0)
         return;
     DrawPass(frame.quad, preTarget, preProgram, {}, [&](ffglex::FFGLShader& p) {
-        BindVariantInputs(p, frame, input, fields, internal, sendUniforms);
+        BindVariantInputs(p, plan, frame, input, fields, internal, beatClock);
         p.Set(u.preTexel, 1.f / static_cast<float>(preSize.width),
               1.f / static_cast<float>(preSize.height));
     });
 }
 
-void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& input,
-                                  const AnalysisFields& fields,
-                                  const SendEffectUniforms& sendUniforms) {
+void EffectMemory::RunStatePasses(const FramePlan& plan, const FrameValues& frame,
+                                  const FrameInput& input, const AnalysisFields& fields,
+                                  float beatClock) {
     Size size = ScaledMemorySize(frame.host.width, frame.host.height, config.stateScale);
     bool created = false;
     if (size != stateSize || !state.member[0].Exists()) {
@@ -155,8 +166,8 @@ void EffectMemory::RunStatePasses(const FrameValues& frame, const FrameInput& in
     for (int i = 0; i < config.stateIterations; ++i) {
         DrawPass(frame.quad, state.Next(), stateProgram, {{in.stateTex, state.Current().texture}},
                  [&](ffglex::FFGLShader& p) {
-                     BindVariantInputs(p, frame, input, fields,
-                                       Size{frame.host.width, frame.host.height}, sendUniforms);
+                     BindVariantInputs(p, plan, frame, input, fields,
+                                       Size{frame.host.width, frame.host.height}, beatClock);
                      p.Set(u.stateIter, i);
                      p.Set(u.stateTexel, 1.f / static_cast<float>(stateSize.width),
                            1.f / static_cast<float>(stateSize.height));

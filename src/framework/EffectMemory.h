@@ -3,10 +3,10 @@
 // input frames, the pre-pass (the effect's FX_PRE variant into its own target) and the state
 // passes (the FX_STATE variant feeding itself through a pair).
 #include "framework/FXConfig.h"
+#include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
 
-#include <functional>
 #include <string>
 
 namespace fx {
@@ -19,10 +19,6 @@ struct AnalysisFields {
     const ffglex::FFGLFBO& displacement;
 };
 
-// Sends the plugin's standard and parameter uniforms and beatClock to a variant program, with
-// the size of what it draws as its resolution.
-using SendEffectUniforms = std::function<void(ffglex::FFGLShader&, const Size& resolution)>;
-
 class EffectMemory {
 public:
     explicit EffectMemory(const FXConfig& config) : config(config) {}
@@ -33,21 +29,22 @@ public:
                 const ffglex::ShaderSource& stateFragment, const ffglex::ShaderSource& preFragment);
     void Release();
 
-    // interval: seconds between captures.
-    void CaptureEcho(const FrameValues& frame, const FrameInput& input, double interval);
-    void RunPrePass(const FrameValues& frame, const FrameInput& input, const Size& internal,
-                    int internalHeightBeforeFloor, const AnalysisFields& fields,
-                    const SendEffectUniforms& sendUniforms);
-    void RunStatePasses(const FrameValues& frame, const FrameInput& input,
-                        const AnalysisFields& fields, const SendEffectUniforms& sendUniforms);
+    // Captures every `Delay` seconds, or the configuration's interval without that parameter.
+    void CaptureEcho(const FramePlan& plan, const FrameValues& frame, const FrameInput& input);
+    // The variants get the plan's standard and parameter uniforms and beatClock, the bar count
+    // before the main pass advances it.
+    void RunPrePass(const FramePlan& plan, const FrameValues& frame, const FrameInput& input,
+                    const AnalysisFields& fields, float beatClock);
+    void RunStatePasses(const FramePlan& plan, const FrameValues& frame, const FrameInput& input,
+                        const AnalysisFields& fields, float beatClock);
 
     // Binds whatever memory exists on the effect program, which is in use.
     void BindForMainPass(ffglex::FFGLShader& program, double hostTime) const;
 
 private:
-    void BindVariantInputs(ffglex::FFGLShader& program, const FrameValues& frame,
-                           const FrameInput& input, const AnalysisFields& fields,
-                           const Size& resolution, const SendEffectUniforms& sendUniforms);
+    void BindVariantInputs(ffglex::FFGLShader& program, const FramePlan& plan,
+                           const FrameValues& frame, const FrameInput& input,
+                           const AnalysisFields& fields, const Size& resolution, float beatClock);
 
     const FXConfig& config;
     ffglex::FFGLShader echoCopyProgram;

@@ -78,13 +78,14 @@ void InputStabilisation::Release() {
     revealActive = false;
 }
 
-FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& hostInput,
-                                   const Size& picture, bool texelsInPlace, float renderScale,
-                                   const Size& internal,
-                                   const InputStabilisationSettings& settings) {
+FrameInput InputStabilisation::Run(const FramePlan& plan, const FrameValues& frame,
+                                   const FrameInput& hostInput, const Size& picture,
+                                   bool texelsInPlace) {
     AgeKept();
-    const bool smoothEdges = settings.edgeSmooth > 0.001f;
-    if (!(settings.person && smoothEdges) && !settings.revealRequested) {
+    const FrameParams& params = plan.params;
+    const bool person = params.scope >= 0.5f;
+    const bool smoothEdges = params.edgeSmooth > 0.001f;
+    if (!(person && smoothEdges) && !plan.reveal) {
         active = false;
         revealActive = false;
         return hostInput;
@@ -93,12 +94,12 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
         historyWarm.Restart();
         trailWarm.Restart();
     }
-    if (settings.revealRequested && !revealActive)
+    if (plan.reveal && !revealActive)
         trailWarm.Restart();
     active = true;
-    revealActive = settings.revealRequested;
+    revealActive = plan.reveal;
 
-    Size wanted = StabilisationSize(picture.width, picture.height, renderScale, internal);
+    Size wanted = StabilisationSize(picture.width, picture.height, plan.scale, plan.internal);
     if (wanted != targets.size || !targets.history.member[0].Exists()) {
         const bool created = ChangeSize(wanted);
         historyWarm.Restart();
@@ -117,10 +118,10 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
 
     // The same blend as the field stabilisation, without its cut-off at 0.001; a negative
     // value from the host counts as 0 rather than making the power undefined.
-    const double base = 0.9 * std::max(0.f, settings.edgeSmooth);
+    const double base = 0.9 * std::max(0.f, params.edgeSmooth);
     const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.fieldStep));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
-    const bool withChanges = settings.revealRequested && trailProgram.IsReady() && CreateChanged();
+    const bool withChanges = plan.reveal && trailProgram.IsReady() && CreateChanged();
     const bool inputTexels = texelsInPlace && picture == targets.size;
     DrawPass(frame.quad,
              withChanges ? PassTarget(targets.changedTargets[1 - history.current]) : history.Next(),
@@ -132,13 +133,13 @@ FrameInput InputStabilisation::Run(const FrameValues& frame, const FrameInput& h
                  p.Set(u.maxUV, hostInput.maxU, hostInput.maxV);
                  p.Set(u.newShare, newShare);
                  p.Set(u.warm, historyWarm.Warm());
-                 p.Set(u.changeThreshold, 0.14f - 0.11f * settings.motionSens);
+                 p.Set(u.changeThreshold, 0.14f - 0.11f * params.motionSens);
              });
     history.Swap();
     historyWarm.Ran();
 
     if (withChanges)
-        RunRevealTrail(frame, settings);
+        RunRevealTrail(plan, frame);
     return {history.Current().texture, 1.f, 1.f};
 }
 
@@ -195,8 +196,7 @@ bool InputStabilisation::CreateChanged() {
     return false;
 }
 
-void InputStabilisation::RunRevealTrail(const FrameValues& frame,
-                                        const InputStabilisationSettings& settings) {
+void InputStabilisation::RunRevealTrail(const FramePlan& plan, const FrameValues& frame) {
     PingPong& trail = targets.trail;
     if (!trail.member[0].Exists()) {
         trailWarm.Restart();
@@ -207,7 +207,7 @@ void InputStabilisation::RunRevealTrail(const FrameValues& frame,
         // The trail decays what it holds even while warming up.
         trail.Clear();
     }
-    const float decayParam = std::clamp(settings.motionDecay, 0.f, 0.999f);
+    const float decayParam = std::clamp(plan.params.motionDecay, 0.f, 0.999f);
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.fieldStep));
     const bool warm = trailWarm.Done() && historyWarm.Done();
     DrawPass(frame.quad, trail.Next(), trailProgram,

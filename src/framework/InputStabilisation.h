@@ -2,6 +2,7 @@
 // Input stabilisation with the reveal trail: smooths a keyed input's flickering alpha at the
 // stabilisation size and, when the motion reveal is asked for, keeps a fading trail of where
 // consecutive stabilised frames differ.
+#include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
 #include "gpu/SharedTargetPool.h"
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace fx {
-
-struct InputStabilisationSettings {
-    bool person = true; // Scope is "Person" (or missing)
-    float edgeSmooth = 0.8f;
-    bool revealRequested = false;
-    float motionSens = 0.6f;
-    float motionDecay = 0.92f;
-};
 
 // Everything one stabilisation size needs.
 struct StabilisationTargets {
@@ -56,10 +49,10 @@ public:
     // Returns the frame's current input: the stabilised frame when stabilisation ran, else the
     // host's. The stabilised frame holds the host's picture alone, whatever the size of the
     // texture it came in. picture is the host's picture size; texelsInPlace says the host's
-    // texture holds all of it at texel positions (the picture fits in the allocation).
-    FrameInput Run(const FrameValues& frame, const FrameInput& hostInput, const Size& picture,
-                   bool texelsInPlace, float renderScale, const Size& internal,
-                   const InputStabilisationSettings& settings);
+    // texture holds all of it at texel positions (the picture fits in the allocation). It runs
+    // while Scope is "Person" with Edge_Smooth, or for the plan's motion reveal.
+    FrameInput Run(const FramePlan& plan, const FrameValues& frame, const FrameInput& hostInput,
+                   const Size& picture, bool texelsInPlace);
 
     // The reveal trail's current member; absent until the trail has been created.
     const ffglex::FFGLFBO& RevealField() const { return targets.trail.Current(); }
@@ -73,7 +66,7 @@ private:
     // The changed-pixel target at the stabilisation size, with a framebuffer per history member;
     // false (and nothing kept) when it cannot be made.
     bool CreateChanged();
-    void RunRevealTrail(const FrameValues& frame, const InputStabilisationSettings& settings);
+    void RunRevealTrail(const FramePlan& plan, const FrameValues& frame);
 
     ffglex::FFGLShader stabiliseProgram;
     // The stabiliser for a picture of the stabilisation size: it fetches texels.

@@ -64,8 +64,10 @@ void MaskField::ReleaseTargets() {
     history.Release();
 }
 
-void MaskField::Run(const FrameValues& frame, const FrameInput& input, float maskMode,
-                    float lumaKey, float newShare) {
+void MaskField::Run(const FramePlan& plan, const FrameValues& frame, const FrameInput& input) {
+    const float maskMode = plan.params.MaskMode();
+    const float lumaKey = plan.params.lumaKey;
+    const float newShare = EdgeSmoothingShare(plan.params.edgeSmooth, frame.fieldStep);
     const float texelX = frame.FieldTexelX();
     const float texelY = frame.FieldTexelY();
     const ffglex::FFGLFBO& maskTarget = mask.Get();

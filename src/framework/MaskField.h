@@ -2,6 +2,7 @@
 // The mask field: where the performer is (from the input's alpha, a luma key or the whole
 // frame) and the picture's luminance at field size, two soft blurs, and a temporal
 // stabilisation whose current member is what every later pass reads as the mask field.
+#include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
 #include "gpu/SharedTargetPool.h"
@@ -20,9 +21,9 @@ public:
     void ReleaseTargets();
     bool TargetsExist() const { return mask.Target() && blur.Target(); }
 
-    // newShare: the share of this frame's field the stabilisation takes.
-    void Run(const FrameValues& frame, const FrameInput& input, float maskMode, float lumaKey,
-             float newShare);
+    // The mask from the plan's Scope, Mask_Source and Luma_Key; Edge_Smooth gives the share of
+    // this frame's field the stabilisation takes.
+    void Run(const FramePlan& plan, const FrameValues& frame, const FrameInput& input);
 
     const ffglex::FFGLFBO& Field() const { return history.Current(); }
 

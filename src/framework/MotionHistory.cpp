@@ -40,10 +40,10 @@ bool MotionHistory::CreateTargets(int width, int height) {
     return true;
 }
 
-void MotionHistory::Run(const FrameValues& frame, const FrameInput& input, float sens,
-                        float decayParam) {
-    const float decay =
-        static_cast<float>(std::pow(std::clamp(decayParam, 0.f, 0.999f), 60.0 * frame.fieldStep));
+void MotionHistory::Run(const FramePlan& plan, const FrameValues& frame, const FrameInput& input) {
+    const float sens = plan.params.motionSens;
+    const float decay = static_cast<float>(
+        std::pow(std::clamp(plan.params.motionDecay, 0.f, 0.999f), 60.0 * frame.fieldStep));
     DrawPass(frame.quad, history.Next(), program,
              {{kMotionInputs.inputTexture, input.texture, input.sampler},
               {kMotionInputs.prevTex, history.Current().texture}},

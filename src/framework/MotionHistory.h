@@ -1,6 +1,7 @@
 #pragma once
 // Motion history: where the picture moves at field size, spread a little into its neighbours
 // and fading by the decay; present only when the framework declares the motion controls.
+#include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/PingPong.h"
 #include "gpu/WarmUp.h"
@@ -16,7 +17,8 @@ public:
     bool CreateTargets(int width, int height);
     void ReleaseTargets() { history.Release(); }
 
-    void Run(const FrameValues& frame, const FrameInput& input, float sens, float decayParam);
+    // With the plan's Motion_Sens and Motion_Decay.
+    void Run(const FramePlan& plan, const FrameValues& frame, const FrameInput& input);
 
     const ffglex::FFGLFBO& Field() const { return history.Current(); }
 

@@ -29,9 +29,10 @@ void RenderScalePass::Release() {
     size = {};
 }
 
-const ffglex::FFGLFBO* RenderScalePass::Acquire(float scale, const Size& internal) {
+const ffglex::FFGLFBO* RenderScalePass::Acquire(const FramePlan& plan) {
+    const Size& internal = plan.internal;
     size = {};
-    if (scale >= 0.999f)
+    if (plan.scale >= 0.999f)
         return nullptr;
     if (!copyProgram.IsReady() ||
         !pool::Acquire(target, internal.width, internal.height, PoolSlot::RenderScale))

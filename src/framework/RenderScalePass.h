@@ -1,6 +1,7 @@
 #pragma once
 // The render-scale pass: below full size the main pass draws into a pooled target of the internal
 // render size, and the blit upsamples it into the host's framebuffer.
+#include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/SharedTargetPool.h"
 
@@ -20,9 +21,9 @@ public:
     void Create(const BuildCopyProgram& buildCopyProgram);
     void Release();
 
-    // The target the main pass draws into at this scale, or null for the host's framebuffer:
-    // full scale, no copy program or no pooled target.
-    const ffglex::FFGLFBO* Acquire(float scale, const Size& internal);
+    // The target the main pass draws into at the plan's scale, or null for the host's
+    // framebuffer: full scale, no copy program or no pooled target.
+    const ffglex::FFGLFBO* Acquire(const FramePlan& plan);
     // Upsamples the acquired target into the host's framebuffer, if the main pass drew there.
     void Blit(const FrameValues& frame, const FrameGLState& glState);
 

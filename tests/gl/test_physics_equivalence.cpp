@@ -139,6 +139,14 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
     // difference in units of the 16-bit spacing at the frame's largest value of the channel.
     float largest[8] = {}, worstDifference[8] = {}, worstSteps[8] = {};
     int comparedFrames = 0;
+    // A person keyed by alpha with a light luma key; Edge_Smooth 0.8 lets the field stabilisation
+    // take 0.28 of each frame at 60 frames per second.
+    fx::FramePlan plan;
+    plan.params.scope = 1.f;
+    plan.params.maskSource = 0.f;
+    plan.params.lumaKey = 0.12f;
+    plan.params.edgeSmooth = 0.8f;
+    plan.params.inertia = 1.5f;
     double seconds = 0.0;
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
         // A frame step that changes from frame to frame, as a host's does.
@@ -147,11 +155,11 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
         input.Upload(hostkit::DancerFrame(width, height, seconds));
         const fx::FrameValues frame{quad, fx::Viewport{0, 0, width, height}, seconds, step,
                                     fieldHeight};
-        mask.Run(frame, fx::FrameInput{input.handle, 1.f, 1.f}, 0.f, 0.12f, 0.28f);
+        mask.Run(plan, frame, fx::FrameInput{input.handle, 1.f, 1.f});
 
         // The first two runs after creation are the warm-up.
         const float warm = frameIndex < 2 ? 0.f : 1.f;
-        const float inertia = 1.5f;
+        const float inertia = plan.params.inertia;
         for (int stage = 0; stage < 2; ++stage)
             fx::DrawPass(quad, stage == 0 ? referenceSpring : referencePhysics, reference,
                          {{in.fieldTex, mask.Field().texture},
@@ -164,7 +172,7 @@ TEST(PhysicsEquivalence, MatchesTheStraightforwardEvaluationOverAMovingFigure) {
                              p.Set(u.inertia, inertia);
                              p.Set(u.stage, static_cast<float>(stage));
                          });
-        physics.Run(frame, mask.Field(), inertia, false);
+        physics.Run(plan, frame, mask.Field());
 
         const std::vector<float> got[2] = {testing_support::ReadFloats(physics.SpringField()),
                                            testing_support::ReadFloats(physics.Field())};

@@ -1,6 +1,7 @@
 // The frame's parameter record: its defaults are the parameter table's, for every parameter and
 // every kind of effect, and a frame reads the host's value wherever the effect declared one.
-#include "frameloop/FrameParams.h"
+#include "framework/FrameParams.h"
+#include "framework/FrameworkParams.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,24 @@ TEST(FrameParams, ReadsTheDeclaredValues) {
     for (const fx::FrameworkParam& row : fx::FrameworkParamTable())
         EXPECT_EQ(read.*fx::FrameParams::Field(row.name), declared[row.name]->GetValue())
             << row.name;
+}
+
+// The effect's relief amount comes with the framework's parameters, from the same reading: the
+// relief switch of the main variant sees it, and an effect without it reads 0.
+TEST(FrameParams, ReadsTheEffectsVolume3DWithTheRest) {
+    const struct {
+        std::optional<float> declared;
+        float wanted;
+    } cases[] = {{0.5f, 0.5f}, {std::nullopt, 0.f}};
+    for (const auto& c : cases) {
+        const fx::FrameParams read = fx::FrameParams::Read(
+            [&](const char* name) -> std::optional<float> {
+                return std::string(name) == fx::params::kVolume3D ? c.declared : std::nullopt;
+            },
+            0);
+        EXPECT_EQ(read.volume3D, c.wanted);
+        EXPECT_EQ(read.*fx::FrameParams::Field(fx::params::kVolume3D), c.wanted);
+    }
 }
 
 } // namespace

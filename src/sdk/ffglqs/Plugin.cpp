@@ -65,16 +65,23 @@ const ParamRange* Plugin::FindParam(const std::string& name) const {
 }
 
 std::optional<float> Plugin::FrameValue(const std::string& name) const {
-    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
-        if (params[i]->GetName() == name)
-            return frameValues[i];
-    return std::nullopt;
+    return frameValues.Value(name);
 }
 
 void Plugin::ReadFrameValues() {
-    frameValues.resize(params.size());
-    for (size_t i = 0; i < params.size(); ++i)
-        frameValues[i] = params[i]->GetValue();
+    frameValues.Read(params);
+}
+
+StandardUniforms Plugin::FrameStandardUniforms() const {
+    StandardUniforms standard;
+    standard.time = clock.time;
+    standard.deltaTime = clock.deltaTime;
+    standard.frame = static_cast<int>(clock.frame);
+    standard.width = static_cast<float>(currentViewport.width);
+    standard.height = static_cast<float>(currentViewport.height);
+    standard.bpm = bpm;
+    standard.phase = barPhase;
+    return standard;
 }
 
 ffglex::ShaderSource Plugin::BuildFragmentSource(const ffglex::ShaderSource& body) const {
@@ -150,22 +157,11 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
-    SendDefaultUniforms(program, static_cast<float>(currentViewport.width),
-                        static_cast<float>(currentViewport.height));
-}
-
-void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height) {
-    program.SetIfPresent(kTimeSlot, "time", clock.time);
-    program.SetIfPresent(kDeltaTimeSlot, "deltaTime", clock.deltaTime);
-    program.SetIfPresent(kFrameSlot, "frame", static_cast<int>(clock.frame));
-    program.SetIfPresent(kResolutionSlot, "resolution", width, height);
-    program.SetIfPresent(kBpmSlot, "bpm", bpm);
-    program.SetIfPresent(kPhaseSlot, "phase", barPhase);
+    SendStandardUniforms(program, FrameStandardUniforms());
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
-    for (size_t i = 0; i < params.size() && i < frameValues.size(); ++i)
-        program.SetIfPresent(kFirstParamSlot + i, params[i]->GetName().c_str(), frameValues[i]);
+    SendParamUniforms(program, frameValues);
 }
 
 FFResult Plugin::SetFloatParameter(uint32_t index, float value) {

@@ -3,6 +3,7 @@
 #include "sdk/ffglex/FFGLScreenQuad.h"
 #include "sdk/ffglex/FFGLShader.h"
 #include "sdk/ffglqs/FrameClock.h"
+#include "sdk/ffglqs/FrameUniforms.h"
 #include "sdk/ffglqs/Param.h"
 
 #include <memory>
@@ -44,6 +45,10 @@ protected:
     // or the GL initialisation starts, so one frame sees one value of each, whatever the host's
     // UI thread sets meanwhile. None when there is no parameter of that name.
     std::optional<float> FrameValue(const std::string& name) const;
+    // Every parameter's value as the call found it.
+    const ParamSnapshot& FrameSnapshot() const { return frameValues; }
+    // The standard uniforms of the call, with the viewport's size as `resolution`.
+    StandardUniforms FrameStandardUniforms() const;
 
     void SetFragmentShader(ffglex::ShaderSource text) { fragmentShaderCode = std::move(text); }
     // What the effect's draw reads of `shader`, for an effect that draws through a table.
@@ -51,24 +56,8 @@ protected:
     // The standard header, one "uniform float <name>;" line per parameter, then the body.
     ffglex::ShaderSource BuildFragmentSource(const ffglex::ShaderSource& body) const;
 
-    // The uniforms the SDK sends by name, which a program may or may not declare: each has its
-    // slot, under which the program keeps the location it looked up once.
-    enum UniformSlot : size_t {
-        kTimeSlot,
-        kDeltaTimeSlot,
-        kFrameSlot,
-        kResolutionSlot,
-        kBpmSlot,
-        kPhaseSlot,
-        kInputTextureSlot,
-        kMaxUVSlot,
-        kFirstParamSlot, // then one per parameter, in their order
-    };
-
-    // The standard uniforms, to the program in use: the one that draws. `resolution` is the
-    // viewport's, or the given size of the target it draws into.
+    // The call's standard uniforms, to the program in use: the one that draws.
     void SendDefaultUniforms(ffglex::FFGLShader& program);
-    void SendDefaultUniforms(ffglex::FFGLShader& program, float width, float height);
     // False when one of the frame's input descriptors names no live 2D texture.
     bool InputsAreLiveTextures(const ProcessOpenGLStruct& frame) const;
     void SendParams(ffglex::FFGLShader& program);
@@ -81,7 +70,7 @@ private:
     void ReadFrameValues();
 
     std::vector<std::shared_ptr<ParamRange>> params;
-    std::vector<float> frameValues; // per parameter, read once per call
+    ParamSnapshot frameValues; // read once per call
     ffglex::ShaderSource fragmentShaderCode;
     const ffglex::ProgramTable* shaderTable = nullptr;
     char displayText[17] = {};

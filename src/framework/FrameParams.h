@@ -33,7 +33,7 @@ struct FrameParams {
     // Every framework parameter at the table's default for an effect of this kind.
     static FrameParams Defaults(int effectKind);
     static FrameParams Read(const Find& find, int effectKind);
-    // The field of the framework parameter of this name; null for any other name.
+    // The field of the parameter of this name; null for a name the record does not hold.
     static float FrameParams::*Field(const char* name);
 
     // The motion reveal is asked for: the framework declared the motion controls, Motion_Mode is

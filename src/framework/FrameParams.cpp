@@ -1,4 +1,4 @@
-#include "frameloop/FrameParams.h"
+#include "framework/FrameParams.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,6 +27,7 @@ const FieldOf kFields[] = {
     {params::kMaskSource, &FrameParams::maskSource},
     {params::kLumaKey, &FrameParams::lumaKey},
     {params::kRenderScale, &FrameParams::renderScale},
+    {params::kVolume3D, &FrameParams::volume3D},
 };
 } // namespace
 
@@ -50,8 +51,6 @@ FrameParams FrameParams::Read(const Find& find, int effectKind) {
     for (const FieldOf& f : kFields)
         if (const std::optional<float> value = find(f.name))
             values.*f.field = *value;
-    if (const std::optional<float> value = find(params::kVolume3D))
-        values.volume3D = *value;
     return values;
 }
 
