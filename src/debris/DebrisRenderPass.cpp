@@ -114,10 +114,10 @@ ffglex::ShaderSource DebrisRenderPass::BinText() {
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
     const bool built =
-        program.Compile(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
-        plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
-        lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
-        binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
+        program.Request(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
+        plainProgram.Request(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
+        lookProgram.Request(PassSources("DebrisLook", LookText(), kLookTable)) &&
+        binProgram.Request(PassSources("DebrisBin", BinText(), kBinTable)) &&
         looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
     // Every shape's walk now, so that choosing a material during the show never waits for a
@@ -127,6 +127,13 @@ bool DebrisRenderPass::Build(Walk walk) {
                                                       WalkText(shape), kWalkTable)))
             FallBack(shape);
     return built;
+}
+
+bool DebrisRenderPass::Finish() {
+    for (ffglex::FFGLShader* shader : {&program, &plainProgram, &lookProgram, &binProgram})
+        if (shader->Finish() != ffglex::ProgramState::Ready)
+            return false;
+    return Built();
 }
 
 BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {

@@ -54,9 +54,11 @@ public:
     static ffglex::ShaderSource LookText();
     static ffglex::ShaderSource BinText();
 
-    // The general walk, the plain, look and bin programs and the look and bin targets; for
-    // PerShape also requests every shape's walk, which Run uses once it is ready.
+    // Requests the general walk, the plain, look and bin programs, which Finish waits for, and
+    // makes the look and bin targets; for PerShape also requests every shape's walk, which Run
+    // uses once it is ready.
     bool Build(Walk walk = Walk::PerShape);
+    bool Finish();
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&

@@ -6,6 +6,7 @@
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,7 +140,10 @@ TEST_F(DriverFaults, AlternatingInputSizesAllocateNothingOnceEachSizeWasSeen) {
     }
 }
 
-// The first instance on a context builds every program; a second builds none.
+// The first instance on a context builds at instantiation only what its first frame cannot do
+// without, and the rest over the frames that follow, one a frame besides what a frame needs (here
+// on the first: the render-scale copy, the reveal trail and the variant of the look set after
+// instantiation); a second instance builds none.
 TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(testing_support::SolidImage(64, 36, 0.8f, 0.4f, 0.2f, 1.f)));
@@ -148,12 +152,24 @@ TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     faults::Reset();
     void* first = Instantiate(64, 36, kHalfScale);
     ASSERT_NE(first, nullptr);
-    // As many as the module built when this test was written, or fewer.
-    EXPECT_GT(faults::Counts().shaderCompiles, 0);
-    EXPECT_LE(faults::Counts().shaderCompiles, 56);
-    EXPECT_LE(faults::Counts().programLinks, 28);
-    // The main program's variant for these parameters, on first need.
-    ASSERT_TRUE(Process(first, input, picture));
+    const int linkedAtInstantiation = faults::Counts().programLinks;
+    EXPECT_GT(linkedAtInstantiation, 0);
+    const int kMostFrames = 40;
+    int frames = 0, mostInAFrame = 0;
+    for (int before = -1; before != faults::Counts().programLinks && frames < kMostFrames;
+         ++frames) {
+        before = faults::Counts().programLinks;
+        ASSERT_TRUE(Process(first, input, picture));
+        mostInAFrame = std::max(mostInAFrame, faults::Counts().programLinks - before);
+    }
+    ASSERT_LT(frames, kMostFrames) << "the frames go on building programs";
+    EXPECT_LT(linkedAtInstantiation, faults::Counts().programLinks);
+    EXPECT_LE(mostInAFrame, 4);
+    // As many as the module built when this test was written, or fewer: 28 programs at
+    // instantiation and, on the first frame, the variant of the look set after it.
+    EXPECT_LE(linkedAtInstantiation, 28);
+    EXPECT_LE(faults::Counts().shaderCompiles, 58);
+    EXPECT_LE(faults::Counts().programLinks, 29);
 
     faults::Reset();
     void* second = Instantiate(64, 36, kHalfScale);

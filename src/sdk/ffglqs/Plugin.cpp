@@ -146,7 +146,10 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         ffglex::FFGLLog("Frame failed: the effect program is not built");
         return FF_FAIL;
     }
-    return Render(frame);
+    const FFResult drawn = Render(frame);
+    // One of the programs the GL initialisation left for later, after the frame has drawn.
+    ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId());
+    return drawn;
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {
