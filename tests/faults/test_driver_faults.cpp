@@ -1,10 +1,13 @@
 // The module on a driver that fails one creation on demand and counts what it creates: every
 // frame that fails says why in one log line; inputs whose size alternates every frame cost no
-// allocation once each size has been seen; a second instance compiles nothing.
+// allocation once each size has been seen; a second instance compiles nothing; frames drawn
+// while the main variant builds are the variant's pictures.
 #include "DriverFaults.h"
 
+#include "SyntheticDancer.h"
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <string>
@@ -43,6 +46,9 @@ protected:
                  const hostkit::HostFramebuffer& target) {
         return host->Process(instance, &input, target);
     }
+
+    // The frame clock follows the host's time, so instances given the same times match.
+    testing_support::ScopedVariable hostClock{"FX_DEMO_CLOCK", "1"};
 };
 
 const float kHalfScale = 3, kFullScale = 1;
@@ -179,6 +185,55 @@ TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     EXPECT_EQ(faults::Counts().programLinks, 0);
     EXPECT_TRUE(host->Deinstantiate(second));
     EXPECT_TRUE(host->Deinstantiate(first));
+}
+
+// A main variant still building when the first frames come: the general program draws them, and
+// they are the pictures the variant draws once built. The driver holds the variant "building"
+// for one instance's first frames; a second instance, which adopts the variant built by then,
+// takes the same frames. Studio 3D, the relief and the motion reveal make the variant leave out
+// every switch the general program tests.
+TEST_F(DriverFaults, FirstFramesWhileTheVariantBuildsAreTheVariantsPictures) {
+    const int w = 96, h = 54, kFrames = 4;
+    hostkit::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(w, h, GL_RGBA32F));
+    hostkit::HostTexture input;
+    ASSERT_TRUE(input.Create(hostkit::DancerFrame(w, h, 0.0)));
+    const auto play = [&](void* instance) {
+        std::vector<std::vector<float>> pictures;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const double seconds = 0.2 * frame;
+            input.Upload(hostkit::DancerFrame(w, h, seconds));
+            EXPECT_TRUE(host->SetTime(instance, seconds));
+            EXPECT_TRUE(Process(instance, input, target));
+            pictures.push_back(target.ReadFloat());
+        }
+        return pictures;
+    };
+    const auto instantiate = [&] {
+        void* instance = Instantiate(w, h, kFullScale);
+        for (auto [name, value] : {std::pair<const char*, float>{"Studio_3D", 0.7f},
+                                   {"Volume_3D", 0.5f},
+                                   {"Motion", 1.f}})
+            EXPECT_TRUE(host->SetParameter(instance, ParamIndex(name), value)) << name;
+        return instance;
+    };
+
+    faults::Reset();
+    faults::HoldBuilds("MainPass variant");
+    void* building = instantiate();
+    ASSERT_NE(building, nullptr);
+    const std::vector<std::vector<float>> whileBuilding = play(building);
+    EXPECT_EQ(faults::Counts().heldProgramUses, 0) << "a variant drew while still building";
+
+    faults::HoldBuilds(nullptr);
+    void* built = instantiate();
+    ASSERT_NE(built, nullptr);
+    const std::vector<std::vector<float>> withVariant = play(built);
+    EXPECT_GT(faults::Counts().heldProgramUses, 0) << "the built variant never drew";
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_TRUE(whileBuilding[frame] == withVariant[frame]) << "frame " << frame;
+    EXPECT_TRUE(host->Deinstantiate(built));
+    EXPECT_TRUE(host->Deinstantiate(building));
 }
 
 } // namespace
