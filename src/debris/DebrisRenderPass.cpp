@@ -10,6 +10,7 @@
 #include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,12 @@ bool DebrisRenderPass::Build(Walk walk) {
 }
 
 bool DebrisRenderPass::Finish() {
-    for (ffglex::FFGLShader* shader : {&program, &plainProgram, &lookProgram, &binProgram})
+    const std::initializer_list<ffglex::FFGLShader*> shaders = {&program, &plainProgram,
+                                                                &lookProgram, &binProgram};
+    // All four first, so that a driver with compiler threads builds them side by side.
+    for (ffglex::FFGLShader* shader : shaders)
+        shader->Start();
+    for (ffglex::FFGLShader* shader : shaders)
         if (shader->Finish() != ffglex::ProgramState::Ready)
             return false;
     return Built();
