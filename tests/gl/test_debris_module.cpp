@@ -210,7 +210,9 @@ TEST_F(DebrisModule, DripsFallOnlyFromASlowlySinkingBody) {
 TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
     void* instance = NewInstance(kNone);
     const int kMostPrograms = 40;
-    int n = 0;
+    // The first frame starts none of them; each later one starts one.
+    Dance(instance, 0, 1);
+    int n = 1;
     for (std::vector<GLuint> built;
          n < kMostPrograms && testing_support::LiveProgramNames() != built; ++n) {
         built = testing_support::LiveProgramNames();

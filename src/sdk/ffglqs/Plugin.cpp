@@ -89,6 +89,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     const ffglex::GLStateBackup hostState;
     // Init may size what it builds by the host's viewport.
     currentViewport = *viewport;
+    drawnSinceInitGL = false;
     if (!shader.Compile({kVertexShader,
                          {},
                          BuildFragmentSource(fragmentShaderCode),
@@ -147,8 +148,12 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         return FF_FAIL;
     }
     const FFResult drawn = Render(frame);
-    // One of the programs the GL initialisation left for later, after the frame has drawn.
-    ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId());
+    // One of the programs the GL initialisation left for later, after the frame has drawn; not
+    // after the first frame, which draws every program for the first time and creates every
+    // target.
+    if (drawnSinceInitGL)
+        ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId());
+    drawnSinceInitGL = true;
     return drawn;
 }
 

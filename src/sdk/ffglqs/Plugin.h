@@ -84,6 +84,7 @@ private:
     std::vector<float> frameValues; // per parameter, read once per call
     ffglex::ShaderSource fragmentShaderCode;
     const ffglex::ProgramTable* shaderTable = nullptr;
+    bool drawnSinceInitGL = false;
     char displayText[17] = {};
 };
 
