@@ -30,7 +30,7 @@ ffglex::ShaderSource DebrisAtlasPass::FragmentText() {
 }
 
 bool DebrisAtlasPass::Build() {
-    return program.Compile(PassSources("DebrisAtlas", FragmentText(), kAtlasTable));
+    return program.Request(PassSources("DebrisAtlas", FragmentText(), kAtlasTable));
 }
 
 void DebrisAtlasPass::Release() {

@@ -11,6 +11,7 @@
 #include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -131,11 +132,11 @@ ffglex::ShaderSource DebrisRenderPass::BinText() {
 bool DebrisRenderPass::Build(Walk walk) {
     walkKind = walk;
     const bool built =
-        program.Compile(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
-        plainProgram.Compile(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
-        lookProgram.Compile(PassSources("DebrisLook", LookText(), kLookTable)) &&
-        liveProgram.Compile(PassSources("DebrisLive", LiveText(), kLiveTable)) &&
-        binProgram.Compile(PassSources("DebrisBin", BinText(), kBinTable)) &&
+        program.Request(PassSources("DebrisWalk any shape", WalkText(-1), kWalkTable)) &&
+        plainProgram.Request(PassSources("DebrisPlain", PlainText(), kPlainTable)) &&
+        lookProgram.Request(PassSources("DebrisLook", LookText(), kLookTable)) &&
+        liveProgram.Request(PassSources("DebrisLive", LiveText(), kLiveTable)) &&
+        binProgram.Request(PassSources("DebrisBin", BinText(), kBinTable)) &&
         looks.Create(kPieceCount, kLookRows, GL_RGBA32F) && material.Create(kMaterialBlockSize) &&
         live.Create(kLiveWords, 1, GL_RGBA32F) &&
         bins.Create(BinGrid::kBinGridSize, BinGrid::kBinGridSize, GL_RGBA32F);
@@ -146,6 +147,18 @@ bool DebrisRenderPass::Build(Walk walk) {
                                                       WalkText(shape), kWalkTable)))
             FallBack(shape);
     return built;
+}
+
+bool DebrisRenderPass::Finish() {
+    const std::initializer_list<ffglex::FFGLShader*> shaders = {
+        &program, &plainProgram, &lookProgram, &liveProgram, &binProgram};
+    // All of them first, so that a driver with compiler threads builds them side by side.
+    for (ffglex::FFGLShader* shader : shaders)
+        shader->Start();
+    for (ffglex::FFGLShader* shader : shaders)
+        if (shader->Finish() != ffglex::ProgramState::Ready)
+            return false;
+    return Built();
 }
 
 BinGrid BinGrid::For(int outputWidth, int outputHeight, int tilePixels) {

@@ -62,9 +62,11 @@ public:
     static ffglex::ShaderSource LiveText();
     static ffglex::ShaderSource BinText();
 
-    // The general walk, the plain, look, live and bin programs and their targets; for
-    // PerShape also requests every shape's walk, which Run uses once it is ready.
+    // Requests the general walk, the plain, look, live and bin programs, which Finish waits for,
+    // and makes the look, live and bin targets; for PerShape also requests every shape's walk,
+    // which Run uses once it is ready.
     bool Build(Walk walk = Walk::PerShape);
+    bool Finish();
     void Release();
     bool Built() const {
         return program.IsReady() && plainProgram.IsReady() && lookProgram.IsReady() &&

@@ -39,7 +39,7 @@ ffglex::ShaderSource DebrisSimulationPass::FragmentText() {
 }
 
 bool DebrisSimulationPass::Build() {
-    return program.Compile(PassSources("DebrisSimulation", FragmentText(), kSimulationTable)) &&
+    return program.Request(PassSources("DebrisSimulation", FragmentText(), kSimulationTable)) &&
            material.Create(kMaterialBlockSize);
 }
 

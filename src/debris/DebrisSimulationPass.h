@@ -36,7 +36,9 @@ public:
     // The fragment text Build compiles, with the pass-through vertex shader.
     static ffglex::ShaderSource FragmentText();
 
+    // Requests the program; Finish waits for it.
     bool Build();
+    bool Finish() { return program.Finish() == ffglex::ProgramState::Ready; }
     void Release();
     bool IsReady() const { return program.IsReady(); }
 

@@ -14,12 +14,17 @@ constexpr std::int64_t kSeedPeriod = 9973;
 } // namespace
 
 bool DebrisStage::Create() {
-    setupFailed = !(simulation.Build() && atlasPass.Build() && renderPass.Build());
-    if (setupFailed) {
-        ReleasePrograms();
-        ffglex::FFGLLog("Fallback: [DebrisStage] no debris until the next GL initialisation");
-    }
-    return !setupFailed;
+    requested = simulation.Build() && atlasPass.Build() && renderPass.Build();
+    if (!requested)
+        FailPrograms();
+    return requested;
+}
+
+void DebrisStage::FailPrograms() {
+    setupFailed = true;
+    requested = false;
+    ReleasePrograms();
+    ffglex::FFGLLog("Fallback: [DebrisStage] no debris until the next GL initialisation");
 }
 
 bool DebrisStage::Setup(int width, int height) {
@@ -91,14 +96,21 @@ void DebrisStage::Run(const FrameValues& frame, const FrameGLState& glState,
 
 void DebrisStage::Release() {
     ReleasePrograms();
+    requested = false;
     setupFailed = false;
     pool::Release(capture);
     ReleaseTargets();
     storedSize = {};
 }
 
-bool DebrisStage::ProgramsReady() const {
-    return simulation.IsReady() && atlasPass.Built() && renderPass.Built();
+bool DebrisStage::ProgramsReady() {
+    if (!requested)
+        return false;
+    if (simulation.IsReady() && atlasPass.Built() && renderPass.Built())
+        return true;
+    if (!(simulation.Finish() && atlasPass.Finish() && renderPass.Finish()))
+        FailPrograms();
+    return requested;
 }
 
 void DebrisStage::ReleasePrograms() {

@@ -33,8 +33,9 @@ struct DebrisFrame {
 
 class DebrisStage {
 public:
-    // GL initialisation: builds the programs, every shape's walk included, so that no frame
-    // waits for a compile. False: no debris until the next GL initialisation.
+    // GL initialisation: requests the programs, every shape's walk included, built after the
+    // frames that follow or by the first frame with debris, which waits for them. False: no
+    // debris until the next GL initialisation.
     bool Create();
 
     // Called in every frame in which debris would be on, with the internal render size: takes
@@ -64,8 +65,11 @@ public:
     const PingPong& Atlas() const { return atlas; }
 
 private:
-    bool ProgramsReady() const;
+    // Waits for the programs the first time; a failure switches debris off until Release.
+    bool ProgramsReady();
     void ReleasePrograms();
+    // Logs that debris is off until Release.
+    void FailPrograms();
     bool TargetsExist() const;
     bool CreateTargets();
     void ReleaseTargets();
@@ -74,6 +78,7 @@ private:
     DebrisAtlasPass atlasPass;
     DebrisRenderPass renderPass;
     bool setupFailed = false;
+    bool requested = false; // by Create, and not failed since
 
     PoolHandle capture;
     // The five pairs flip together, so their current members always belong to one frame.

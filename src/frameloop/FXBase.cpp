@@ -84,17 +84,20 @@ fx::FramePlan FXBase::PlanFrame(int viewportWidth, int viewportHeight) const {
 }
 
 // The pre and state variants and the main program's variants compile like the effect itself:
-// standard header, parameter uniforms and the effect's vertex shader. Every program a frame may
-// need is built here, so that no frame waits for a compile: of the main program's variants, the
-// one the current parameters call for at the host's viewport. The optional programs (the
-// render-scale copy, the debris programs) leave their stage off when they fail.
+// standard header, parameter uniforms and the effect's vertex shader. Only the programs the
+// first frame cannot do without are built here; the others are requested, the main variant the
+// current parameters call for at the host's viewport first, and built one a frame after the
+// frame's drawing, or when a frame needs one first. Until its variant is built the main pass
+// draws with the general program, which draws the same pixels. The optional programs (the
+// render-scale copy, the reveal trail, the debris programs) leave their stage off when they fail.
 FFResult FXBase::Init() {
-    renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
-    debris.Create();
     mainPass.Configure(shader, assembled, StandardVertexShader(), BuildFragmentSource("").Text(),
                        motionControls, config.brandOverlay);
     const fx::FramePlan plan = PlanFrame(static_cast<int>(currentViewport.width),
                                          static_cast<int>(currentViewport.height));
+    mainPass.Request(plan.mainVariant);
+    renderScale.Create([this](ffglex::FFGLShader& program) { return BuildCopyProgram(program); });
+    debris.Create();
 
     if (!inputSampler.Create()) {
         ffglex::FFGLLog("Instantiation failed: no sampler object for the input");
@@ -104,13 +107,12 @@ FFResult FXBase::Init() {
         maskField.Create() && (!motionControls || motionHistory.Create()) &&
         effectMemory.Create(StandardVertexShader(), BuildFragmentSource(assembled.stateText),
                             BuildFragmentSource(assembled.preText)) &&
-        bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create() &&
-        mainPass.Create(plan.mainVariant);
+        bodyPhysics.Create(assembled.genericInertia) && inputStabilisation.Create();
     return built ? FF_SUCCESS : FF_FAIL;
 }
 
 bool FXBase::BuildCopyProgram(ffglex::FFGLShader& program) {
-    return program.Compile(fx::RenderScalePass::CopySources());
+    return program.Request(fx::RenderScalePass::CopySources());
 }
 
 void FXBase::Clean() {

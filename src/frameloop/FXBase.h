@@ -52,7 +52,8 @@ protected:
     // in preMainDraw sends them through it.
     ffglex::FFGLShader& MainProgram() { return mainPass.Program(); }
 
-    // Builds the plain copy program of the render-scale blit, at GL initialisation.
+    // Requests the plain copy program of the render-scale blit, at GL initialisation; the first
+    // frame at a reduced scale waits for it.
     virtual bool BuildCopyProgram(ffglex::FFGLShader& program);
 
     fx::FXConfig config;

@@ -1,7 +1,6 @@
 #include "framework/InputStabilisation.h"
 
 #include "framework/shaders/PassShaders.h"
-#include "sdk/ffglex/FFGLLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,11 +40,7 @@ InputStabilisation::InputStabilisation() {
 }
 
 bool InputStabilisation::Create() {
-    if (!trailProgram.Compile(
-            PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable))) {
-        trailProgram.FreeGLResources();
-        ffglex::FFGLLog("Fallback: [RevealTrailPass] the motion reveal runs without its trail");
-    }
+    trailProgram.Request(PassSources("RevealTrailPass", FixedPass(kRevealTrailFS), kTrailTable));
     return stabiliseProgram.Compile(
                PassSources("InputStabilisePass", FixedPass(kInputStabiliseFS), kStabiliseTable)) &&
            stabiliseTexelsProgram.Compile(PassSources(
@@ -69,7 +64,7 @@ void StabilisationTargets::Release() {
 void InputStabilisation::Release() {
     stabiliseProgram.FreeGLResources();
     stabiliseTexelsProgram.FreeGLResources();
-    trailProgram.FreeGLResources();
+    trailProgram.Release();
     targets.Release();
     for (StabilisationTargets& old : kept)
         old.Release();
@@ -121,7 +116,7 @@ FrameInput InputStabilisation::Run(const FramePlan& plan, const FrameValues& fra
     const double base = 0.9 * std::max(0.f, params.edgeSmooth);
     const float newShare = static_cast<float>(1.0 - std::pow(base, 60.0 * frame.fieldStep));
     // The trail's changed pixels come with the stabilised frame, when the trail can run.
-    const bool withChanges = plan.reveal && trailProgram.IsReady() && CreateChanged();
+    const bool withChanges = plan.reveal && trailProgram.Ready() && CreateChanged();
     const bool inputTexels = texelsInPlace && picture == targets.size;
     DrawPass(frame.quad,
              withChanges ? PassTarget(targets.changedTargets[1 - history.current]) : history.Next(),
@@ -210,7 +205,7 @@ void InputStabilisation::RunRevealTrail(const FramePlan& plan, const FrameValues
     const float decayParam = std::clamp(plan.params.motionDecay, 0.f, 0.999f);
     const float decay = static_cast<float>(std::pow(decayParam, 60.0 * frame.fieldStep));
     const bool warm = trailWarm.Done() && historyWarm.Done();
-    DrawPass(frame.quad, trail.Next(), trailProgram,
+    DrawPass(frame.quad, trail.Next(), trailProgram.Program(),
              {{kTrailInputs.changedTex, targets.changed.Get().texture},
               {kTrailInputs.histTex, trail.Current().texture}},
              [&](ffglex::FFGLShader& p) {

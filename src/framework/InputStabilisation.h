@@ -7,6 +7,7 @@
 #include "gpu/PingPong.h"
 #include "gpu/SharedTargetPool.h"
 #include "gpu/WarmUp.h"
+#include "sdk/ffglex/OptionalProgram.h"
 
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
 
     InputStabilisation();
 
-    // The stabiliser and trail programs, at GL initialisation. Without the trail program (not
-    // tried again until Release) the reveal trail does not run.
+    // GL initialisation: builds the stabiliser programs and requests the trail program, which the
+    // first frame that asks for the reveal waits for. Without the trail program (not tried again
+    // until Release) the reveal trail does not run.
     bool Create();
     // Programs and targets; the warm-up counters stay.
     void Release();
@@ -71,7 +73,8 @@ private:
     ffglex::FFGLShader stabiliseProgram;
     // The stabiliser for a picture of the stabilisation size: it fetches texels.
     ffglex::FFGLShader stabiliseTexelsProgram;
-    ffglex::FFGLShader trailProgram;
+    ffglex::OptionalProgram trailProgram{
+        "Fallback: [RevealTrailPass] the motion reveal runs without its trail"};
     StabilisationTargets targets;
     std::vector<StabilisationTargets> kept; // the sizes last left, the oldest first
     WarmUp historyWarm;

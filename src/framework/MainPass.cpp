@@ -28,8 +28,8 @@ MainVariant MainPass::PlanVariant(const FrameParams& params, bool inertiaField) 
     return variant;
 }
 
-bool MainPass::Create(const MainVariant& variant) {
-    return variants.Build(variant);
+void MainPass::Request(const MainVariant& variant) {
+    variants.Request(variant);
 }
 
 void MainPass::Release() {

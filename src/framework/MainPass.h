@@ -49,8 +49,9 @@ public:
                    bool brandOverlay);
     // The switches the parameters hold constant, with the inertia field in use or not.
     MainVariant PlanVariant(const FrameParams& params, bool inertiaField) const;
-    // GL initialisation: builds the variant the first frame's plan calls for.
-    bool Create(const MainVariant& variant);
+    // GL initialisation: starts the build of the variant the first frame's plan calls for;
+    // until it is built the general program draws, the same pixels.
+    void Request(const MainVariant& variant);
     void Release();
 
     // Draws into `offscreen` (cleared first) or, when null, the host's picture.

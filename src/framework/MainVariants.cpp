@@ -37,9 +37,12 @@ void MainVariants::Request(const MainVariant& variant) {
     if (MainVariantText(*assembled, variant) == assembled->mainText)
         slot.state = State::General;
     else if (slot.program.Request(EffectProgramSources(
-                 VariantLabel(variant), vertex, prefix + MainVariantText(*assembled, variant))))
+                 VariantLabel(variant), vertex, prefix + MainVariantText(*assembled, variant)))) {
+        // The frames want it next: its build starts now, in the driver's background where it
+        // has one, rather than behind the programs queued for later.
+        slot.program.Start();
         slot.state = State::Requested;
-    else
+    } else
         Fail(slot);
 }
 
@@ -58,17 +61,6 @@ ffglex::FFGLShader* MainVariants::Ready(const MainVariant& variant) {
             Fail(slot);
     }
     return slot.state == State::Built ? &slot.program : nullptr;
-}
-
-bool MainVariants::Build(const MainVariant& variant) {
-    Slot& slot = slots[MainVariantIndex(variant)];
-    Request(variant);
-    if (slot.state == State::Requested) {
-        // A failure here fails the GL initialisation: nothing falls back.
-        const bool built = slot.program.Finish() == ffglex::ProgramState::Ready;
-        slot.state = built ? State::Built : State::Failed;
-    }
-    return slot.state != State::Failed;
 }
 
 void MainVariants::Release() {

@@ -16,17 +16,13 @@ public:
     void Configure(const AssembledShader& assembled, std::string vertexSource,
                    std::string fragmentPrefix);
 
-    // Asks for the variant's program without waiting for it where the driver builds programs
-    // in the background (elsewhere the build happens here). Nothing happens for one already
-    // asked for, built or failed, nor for a variant whose text is the main text's (the general
-    // program serves).
+    // Starts the variant's build without waiting for it, in the driver's background where it has
+    // one (elsewhere the build happens here). Nothing happens for one already asked for, built or
+    // failed, nor for a variant whose text is the main text's (the general program serves).
     void Request(const MainVariant& variant);
     // The variant's program once it is built, else null: draw with the general program, which
     // draws the same pixels.
     ffglex::FFGLShader* Ready(const MainVariant& variant);
-    // Builds the variant and waits for it, where a build is no hitch (GL initialisation); false
-    // when it failed (it is not tried again until Release).
-    bool Build(const MainVariant& variant);
 
     void Release();
 

@@ -1,7 +1,6 @@
 #include "framework/RenderScalePass.h"
 
 #include "framework/shaders/PassShaders.h"
-#include "sdk/ffglex/FFGLLog.h"
 
 namespace fx {
 
@@ -17,14 +16,11 @@ ffglex::ProgramSources RenderScalePass::CopySources() {
 }
 
 void RenderScalePass::Create(const BuildCopyProgram& buildCopyProgram) {
-    if (buildCopyProgram(copyProgram))
-        return;
-    copyProgram.FreeGLResources();
-    ffglex::FFGLLog("Fallback: [CopyPass] every render scale draws at full size");
+    copyProgram.Requested(buildCopyProgram(copyProgram.Program()));
 }
 
 void RenderScalePass::Release() {
-    copyProgram.FreeGLResources();
+    copyProgram.Release();
     pool::Release(target);
     size = {};
 }
@@ -34,7 +30,7 @@ const ffglex::FFGLFBO* RenderScalePass::Acquire(const FramePlan& plan) {
     size = {};
     if (plan.scale >= 0.999f)
         return nullptr;
-    if (!copyProgram.IsReady() ||
+    if (!copyProgram.Ready() ||
         !pool::Acquire(target, internal.width, internal.height, PoolSlot::RenderScale))
         return nullptr;
     size = internal;
@@ -44,8 +40,8 @@ const ffglex::FFGLFBO* RenderScalePass::Acquire(const FramePlan& plan) {
 void RenderScalePass::Blit(const FrameValues& frame, const FrameGLState& glState) {
     if (!target.entry || size.width <= 0)
         return;
-    DrawPass(frame.quad, glState, copyProgram, {{kCopyInputs.src, target.Target()->texture}},
-             [](ffglex::FFGLShader&) {});
+    DrawPass(frame.quad, glState, copyProgram.Program(),
+             {{kCopyInputs.src, target.Target()->texture}}, [](ffglex::FFGLShader&) {});
 }
 
 } // namespace fx

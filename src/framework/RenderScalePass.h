@@ -4,6 +4,7 @@
 #include "framework/FramePlan.h"
 #include "gpu/FramePass.h"
 #include "gpu/SharedTargetPool.h"
+#include "sdk/ffglex/OptionalProgram.h"
 
 #include <functional>
 
@@ -16,8 +17,9 @@ public:
     // The blit's plain copy program.
     static ffglex::ProgramSources CopySources();
 
-    // GL initialisation: the copy program of the blit; a failure is not tried again until
-    // Release, and every scale then draws at full size.
+    // GL initialisation: requests the copy program of the blit, which the first frame at a
+    // reduced scale waits for; a failure is not tried again until Release, and every scale then
+    // draws at full size.
     void Create(const BuildCopyProgram& buildCopyProgram);
     void Release();
 
@@ -28,7 +30,8 @@ public:
     void Blit(const FrameValues& frame, const FrameGLState& glState);
 
 private:
-    ffglex::FFGLShader copyProgram;
+    ffglex::OptionalProgram copyProgram{
+        "Fallback: [CopyPass] every render scale draws at full size"};
     PoolHandle target;
     Size size; // 0 x 0 when the frame draws at full size
 };

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace faults {
 
@@ -13,6 +15,15 @@ Created s_created;
 Fault s_fault = Fault::None;
 int s_armedAt = 0;
 bool s_struck = false;
+std::string s_heldPrefix;
+bool s_holding = false;
+std::map<GLuint, std::string> s_programLabels;
+
+bool held(GLuint program) {
+    const auto found = s_programLabels.find(program);
+    return !s_heldPrefix.empty() && found != s_programLabels.end() &&
+           found->second.rfind(s_heldPrefix, 0) == 0;
+}
 
 template <typename Fn> Fn next(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
@@ -56,6 +67,26 @@ void GLAPIENTRY compileShader(GLuint shader) {
     real(shader);
 }
 
+void GLAPIENTRY objectLabel(GLenum identifier, GLuint name, GLsizei length, const GLchar* label) {
+    static const auto real = driverEntry<PFNGLOBJECTLABELPROC>("glObjectLabel");
+    if (identifier == GL_PROGRAM)
+        s_programLabels[name] = length < 0 ? std::string(label) : std::string(label, length);
+    real(identifier, name, length, label);
+}
+
+void GLAPIENTRY getProgramiv(GLuint program, GLenum name, GLint* value) {
+    static const auto real = driverEntry<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
+    real(program, name, value);
+    if (name == GL_COMPLETION_STATUS_KHR && s_holding && held(program))
+        *value = GL_FALSE;
+}
+
+void GLAPIENTRY useProgram(GLuint program) {
+    static const auto real = driverEntry<PFNGLUSEPROGRAMPROC>("glUseProgram");
+    s_created.heldProgramUses += held(program) ? 1 : 0;
+    real(program);
+}
+
 void GLAPIENTRY linkProgram(GLuint program) {
     static const auto real = driverEntry<PFNGLLINKPROGRAMPROC>("glLinkProgram");
     ++s_created.programLinks;
@@ -68,6 +99,8 @@ void Reset(Fault fault, int n) {
     s_fault = fault;
     s_armedAt = n;
     s_struck = false;
+    s_holding = false;
+    s_heldPrefix.clear();
 }
 
 const Created& Counts() {
@@ -76,6 +109,12 @@ const Created& Counts() {
 
 bool Struck() {
     return s_struck;
+}
+
+void HoldBuilds(const char* labelPrefix) {
+    s_holding = labelPrefix != nullptr;
+    if (labelPrefix)
+        s_heldPrefix = labelPrefix;
 }
 
 } // namespace faults
@@ -93,6 +132,12 @@ __attribute__((visibility("default"))) void (*glXGetProcAddressARB(const GLubyte
         return reinterpret_cast<Entry>(&faults::compileShader);
     if (std::strcmp(text, "glLinkProgram") == 0)
         return reinterpret_cast<Entry>(&faults::linkProgram);
+    if (std::strcmp(text, "glObjectLabel") == 0)
+        return reinterpret_cast<Entry>(&faults::objectLabel);
+    if (std::strcmp(text, "glGetProgramiv") == 0)
+        return reinterpret_cast<Entry>(&faults::getProgramiv);
+    if (std::strcmp(text, "glUseProgram") == 0)
+        return reinterpret_cast<Entry>(&faults::useProgram);
     return faults::driverGetProc()(name);
 }
 

@@ -1,11 +1,15 @@
 // The module on a driver that fails one creation on demand and counts what it creates: every
 // frame that fails says why in one log line; inputs whose size alternates every frame cost no
-// allocation once each size has been seen; a second instance compiles nothing.
+// allocation once each size has been seen; a second instance compiles nothing; frames drawn
+// while the main variant builds are the variant's pictures.
 #include "DriverFaults.h"
 
+#include "SyntheticDancer.h"
 #include "support/HostLogLines.h"
 #include "support/ModuleFixture.h"
+#include "support/ScopedEnvironment.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +46,9 @@ protected:
                  const hostkit::HostFramebuffer& target) {
         return host->Process(instance, &input, target);
     }
+
+    // The frame clock follows the host's time, so instances given the same times match.
+    testing_support::ScopedVariable hostClock{"FX_DEMO_CLOCK", "1"};
 };
 
 const float kHalfScale = 3, kFullScale = 1;
@@ -139,7 +146,10 @@ TEST_F(DriverFaults, AlternatingInputSizesAllocateNothingOnceEachSizeWasSeen) {
     }
 }
 
-// The first instance on a context builds every program; a second builds none.
+// The first instance on a context builds at instantiation only what its first frame cannot do
+// without, and the rest over the frames that follow, one a frame besides what a frame needs (here
+// on the first: the render-scale copy, the reveal trail and the variant of the look set after
+// instantiation); a second instance builds none.
 TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     hostkit::HostTexture input;
     ASSERT_TRUE(input.Create(testing_support::SolidImage(64, 36, 0.8f, 0.4f, 0.2f, 1.f)));
@@ -148,12 +158,25 @@ TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     faults::Reset();
     void* first = Instantiate(64, 36, kHalfScale);
     ASSERT_NE(first, nullptr);
-    // As many as the module builds (its debris live list included), or fewer.
-    EXPECT_GT(faults::Counts().shaderCompiles, 0);
-    EXPECT_LE(faults::Counts().shaderCompiles, 58);
-    EXPECT_LE(faults::Counts().programLinks, 29);
-    // The main program's variant for these parameters, on first need.
-    ASSERT_TRUE(Process(first, input, picture));
+    const int linkedAtInstantiation = faults::Counts().programLinks;
+    EXPECT_GT(linkedAtInstantiation, 0);
+    const int kMostFrames = 40;
+    int frames = 0, mostInAFrame = 0;
+    for (int before = -1; before != faults::Counts().programLinks && frames < kMostFrames;
+         ++frames) {
+        before = faults::Counts().programLinks;
+        ASSERT_TRUE(Process(first, input, picture));
+        mostInAFrame = std::max(mostInAFrame, faults::Counts().programLinks - before);
+    }
+    ASSERT_LT(frames, kMostFrames) << "the frames go on building programs";
+    EXPECT_LT(linkedAtInstantiation, faults::Counts().programLinks);
+    EXPECT_LE(mostInAFrame, 4);
+    // As many as the module built when this test was written, or fewer: 28 programs at
+    // instantiation, and in all the debris live list and, on the first frame, the variant of the
+    // look set after it.
+    EXPECT_LE(linkedAtInstantiation, 28);
+    EXPECT_LE(faults::Counts().shaderCompiles, 60);
+    EXPECT_LE(faults::Counts().programLinks, 30);
 
     faults::Reset();
     void* second = Instantiate(64, 36, kHalfScale);
@@ -163,6 +186,55 @@ TEST_F(DriverFaults, ASecondInstanceCompilesAndLinksNothing) {
     EXPECT_EQ(faults::Counts().programLinks, 0);
     EXPECT_TRUE(host->Deinstantiate(second));
     EXPECT_TRUE(host->Deinstantiate(first));
+}
+
+// A main variant still building when the first frames come: the general program draws them, and
+// they are the pictures the variant draws once built. The driver holds the variant "building"
+// for one instance's first frames; a second instance, which adopts the variant built by then,
+// takes the same frames. Studio 3D, the relief and the motion reveal make the variant leave out
+// every switch the general program tests.
+TEST_F(DriverFaults, FirstFramesWhileTheVariantBuildsAreTheVariantsPictures) {
+    const int w = 96, h = 54, kFrames = 4;
+    hostkit::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(w, h, GL_RGBA32F));
+    hostkit::HostTexture input;
+    ASSERT_TRUE(input.Create(hostkit::DancerFrame(w, h, 0.0)));
+    const auto play = [&](void* instance) {
+        std::vector<std::vector<float>> pictures;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const double seconds = 0.2 * frame;
+            input.Upload(hostkit::DancerFrame(w, h, seconds));
+            EXPECT_TRUE(host->SetTime(instance, seconds));
+            EXPECT_TRUE(Process(instance, input, target));
+            pictures.push_back(target.ReadFloat());
+        }
+        return pictures;
+    };
+    const auto instantiate = [&] {
+        void* instance = Instantiate(w, h, kFullScale);
+        for (auto [name, value] : {std::pair<const char*, float>{"Studio_3D", 0.7f},
+                                   {"Volume_3D", 0.5f},
+                                   {"Motion", 1.f}})
+            EXPECT_TRUE(host->SetParameter(instance, ParamIndex(name), value)) << name;
+        return instance;
+    };
+
+    faults::Reset();
+    faults::HoldBuilds("MainPass variant");
+    void* building = instantiate();
+    ASSERT_NE(building, nullptr);
+    const std::vector<std::vector<float>> whileBuilding = play(building);
+    EXPECT_EQ(faults::Counts().heldProgramUses, 0) << "a variant drew while still building";
+
+    faults::HoldBuilds(nullptr);
+    void* built = instantiate();
+    ASSERT_NE(built, nullptr);
+    const std::vector<std::vector<float>> withVariant = play(built);
+    EXPECT_GT(faults::Counts().heldProgramUses, 0) << "the built variant never drew";
+    for (int frame = 0; frame < kFrames; ++frame)
+        EXPECT_TRUE(whileBuilding[frame] == withVariant[frame]) << "frame " << frame;
+    EXPECT_TRUE(host->Deinstantiate(built));
+    EXPECT_TRUE(host->Deinstantiate(building));
 }
 
 } // namespace

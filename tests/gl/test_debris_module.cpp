@@ -204,11 +204,21 @@ TEST_F(DebrisModule, DripsFallOnlyFromASlowlySinkingBody) {
 }
 
 // Choosing a material mid-show must not hold the frame for a compile: every program the debris
-// draws with exists from instantiation on, so the first frame of each material (and of debris
-// itself) creates none. The switch frames' times against the median are printed, not asserted.
+// draws with is requested at instantiation and built one a frame over the frames that follow, so
+// once those have played the first frame of each material (and of debris itself) creates none.
+// The switch frames' times against the median are printed, not asserted.
 TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
     void* instance = NewInstance(kNone);
-    Dance(instance, 0, 3);
+    const int kMostPrograms = 40;
+    // The first frame starts none of them; each later one starts one.
+    Dance(instance, 0, 1);
+    int n = 1;
+    for (std::vector<GLuint> built;
+         n < kMostPrograms && testing_support::LiveProgramNames() != built; ++n) {
+        built = testing_support::LiveProgramNames();
+        Dance(instance, n, n + 1);
+    }
+    ASSERT_LT(n, kMostPrograms) << "the frames go on building programs";
     std::vector<double> steady, switches;
     auto timedFrame = [&](int n) {
         const hostkit::Image image = hostkit::DancerFrame(kWidth, kHeight, n * kFrameTime);
@@ -217,7 +227,6 @@ TEST_F(DebrisModule, ChoosingAMaterialDuringTheShowBuildsNoProgram) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count();
     };
-    int n = 3;
     for (int option = 1; option <= 11; ++option) {
         SCOPED_TRACE("Material option " + std::to_string(option));
         const std::vector<GLuint> before = testing_support::LiveProgramNames();

@@ -226,7 +226,7 @@ protected:
         GLSuiteTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(simulation.Build());
+        ASSERT_TRUE(simulation.Build() && simulation.Finish());
         for (ffglex::FFGLFBO& target : outputs)
             ASSERT_TRUE(target.Create(kPieceCount, 1, GL_RGBA32F));
         ASSERT_TRUE(step.Create(outputs[0], outputs[1], &outputs[2], &outputs[3]));

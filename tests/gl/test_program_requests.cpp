@@ -1,8 +1,8 @@
-// Programs requested without waiting. Where the driver builds in the background the request
-// reads no result, so nothing waits for the build; where it does not, or where the host allowed
-// no compiler threads, the request builds in full, which is why requests are made at GL
-// initialisation. Either way the program comes out usable, a broken one fails, and a second
-// request for the same sources starts no build.
+// Programs requested without waiting. A request only queues the build; a frame starts it. Where
+// the driver builds in the background the start reads no result, so nothing waits for the
+// build; where it does not, or where the host allowed no compiler threads, the start builds in
+// full, after the frame's drawing. Either way the program comes out usable, a broken one fails,
+// and a second request for the same sources starts no build.
 #include "support/GLSuiteTest.h"
 
 #include "sdk/ffglex/FFGLFBO.h"
@@ -70,7 +70,12 @@ TEST_F(ProgramRequests, BuildInTheBackgroundOrInFullAtTheRequest) {
         const int blocking = ffglex::ProgramCache::BlockingBuilds();
         ASSERT_TRUE(green.Request(kVertex, source));
         EXPECT_EQ(ffglex::ProgramCache::Builds(), builds + 1);
-        // Only a build without background threads is read at once, and that read waits.
+        // Queued: nothing is built until a frame starts it.
+        EXPECT_EQ(green.Poll(), ffglex::ProgramState::Building);
+        EXPECT_EQ(ffglex::ProgramCache::BlockingBuilds(), blocking);
+        ASSERT_TRUE(ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId()));
+        EXPECT_FALSE(ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId()));
+        // Only a build without background threads is read at its start, and that read waits.
         EXPECT_EQ(ffglex::ProgramCache::BlockingBuilds(), blocking + (c.background ? 0 : 1));
         ASSERT_EQ(PollUntilDone(green), ffglex::ProgramState::Ready);
         EXPECT_TRUE(green.IsReady());
@@ -101,6 +106,7 @@ TEST_F(ProgramRequests, BuildInTheBackgroundOrInFullAtTheRequest) {
 
         // A fragment stage that does not compile fails, holds no program and is not cached.
         ASSERT_TRUE(broken.Request(kVertex, Fragment(++serial, "undeclared")));
+        ASSERT_TRUE(ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId()));
         EXPECT_EQ(PollUntilDone(broken), ffglex::ProgramState::Failed);
         EXPECT_FALSE(broken.IsReady());
         EXPECT_EQ(broken.Poll(), ffglex::ProgramState::Failed);

@@ -89,6 +89,18 @@ protected:
                                << px[1] << ", " << px[2] << ", " << px[3] << ")";
     }
 
+    // Frames until one builds no program: the GL initialisation leaves some for the frames
+    // that follow, one a frame.
+    void PlayUntilBuilt(void* instance, const Look& look, Surfaces& on) {
+        const int kMostFrames = 40;
+        int frames = 0;
+        for (int before = -1; before != LivePrograms() && frames < kMostFrames; ++frames) {
+            before = LivePrograms();
+            ExpectDraws(instance, look, on, "while the programs build");
+        }
+        EXPECT_LT(frames, kMostFrames) << "the frames go on building programs";
+    }
+
     Surfaces surfaces;
 };
 
@@ -96,6 +108,7 @@ TEST_F(ProgramSharing, SecondInstanceLinksNothingAndEachDrawsWithItsOwnParameter
     void* negative = Instantiate(kNegative);
     ASSERT_NE(negative, nullptr);
     ExpectDraws(negative, kNegative, surfaces, "first instance alone");
+    PlayUntilBuilt(negative, kNegative, surfaces);
     const int programs = LivePrograms();
     EXPECT_GT(programs, 0);
 
@@ -121,6 +134,7 @@ TEST_F(ProgramSharing, AnotherContextLinksItsOwnPrograms) {
     void* first = Instantiate(kNegative);
     ASSERT_NE(first, nullptr);
     ExpectDraws(first, kNegative, surfaces, "first context");
+    PlayUntilBuilt(first, kNegative, surfaces);
     const std::vector<GLuint> names = testing_support::LiveProgramNames();
     ASSERT_FALSE(names.empty());
     // The other context takes twice these names; all must stay below the counted 512.
@@ -144,8 +158,9 @@ TEST_F(ProgramSharing, AnotherContextLinksItsOwnPrograms) {
         ASSERT_TRUE(otherSurfaces.Create());
         void* second = Instantiate(kMagentaRamp);
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(LivePrograms(), hostCount + programs) << "a full set of its own";
         ExpectDraws(second, kMagentaRamp, otherSurfaces, "second context");
+        PlayUntilBuilt(second, kMagentaRamp, otherSurfaces);
+        EXPECT_EQ(LivePrograms(), hostCount + programs) << "a full set of its own";
 
         ASSERT_TRUE(context->MakeCurrent());
         EXPECT_EQ(testing_support::LiveProgramNames(), names);

@@ -178,6 +178,9 @@ protected:
         const int before = ffglex::ProgramCache::Builds();
         ASSERT_EQ(effect.InitGL(&viewport), FF_SUCCESS);
         builds = ffglex::ProgramCache::Builds() - before;
+        // What the initialisation left for later, as the frames that follow start it.
+        while (ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId())) {
+        }
     }
     void TearDown() override { effect.DeInitGL(); }
 
@@ -203,6 +206,7 @@ TEST_F(FirstInstance, DeclaresEveryUniformAsAMemberAndCarriesItsLabel) {
     for (const ffglex::ProgramLabel& program :
          ffglex::ProgramCache::Labels(ffglex::CurrentGLContextId())) {
         SCOPED_TRACE(program.label);
+        ASSERT_TRUE(glIsProgram(program.program));
         char label[128] = {};
         glGetObjectLabel(GL_PROGRAM, program.program, sizeof label, nullptr, label);
         EXPECT_EQ(program.label, label);

@@ -3,6 +3,7 @@
 #include "support/FloatTexture.h"
 
 #include "sdk/ffglex/FFGLFBO.h"
+#include "sdk/ffglex/ProgramCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,13 @@ void DebrisPassTest::SetUp() {
     GLSuiteTest::SetUp();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(renderPass.Build());
-    ASSERT_TRUE(generalPass.Build(fx::debris::DebrisRenderPass::Walk::General));
-    ASSERT_TRUE(atlasPass.Build());
+    ASSERT_TRUE(renderPass.Build() && renderPass.Finish());
+    ASSERT_TRUE(generalPass.Build(fx::debris::DebrisRenderPass::Walk::General) &&
+                generalPass.Finish());
+    ASSERT_TRUE(atlasPass.Build() && atlasPass.Finish());
+    // The shapes' walks, which a module's frames start one after another.
+    while (ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId())) {
+    }
 }
 
 void DebrisPassTest::TearDown() {

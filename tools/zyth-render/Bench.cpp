@@ -99,10 +99,28 @@ private:
 };
 } // namespace
 
+ExitStatus ReadBenchPicture(const BenchRequest& request, hostkit::Image* picture,
+                            std::string* error) {
+    if (ExitStatus status = ReadInput(request.input, picture, error))
+        return status;
+    if (request.input == hostkit::kSyntheticDancer)
+        *picture = hostkit::DancerFrame(request.size.width, request.size.height, 0.0);
+    return kExitOk;
+}
+
+bool CreateBenchSurfaces(const BenchRequest& request, const hostkit::Image& picture,
+                         hostkit::HostTexture* input, hostkit::HostFramebuffer* target,
+                         std::string* error) {
+    if (input->Create(picture) && target->Create(request.size.width, request.size.height))
+        return true;
+    *error = "cannot create the " + zyth_media::FormatFrameSize(request.size) + " textures";
+    return false;
+}
+
 int RunBench(const BenchRequest& request) {
     std::string error;
     hostkit::Image picture;
-    if (ExitStatus status = ReadInput(request.input, &picture, &error))
+    if (ExitStatus status = ReadBenchPicture(request, &picture, &error))
         return Fail(status, error);
     const bool synthetic = request.input == hostkit::kSyntheticDancer;
     const zyth_media::FrameSize size = request.size;
@@ -119,13 +137,10 @@ int RunBench(const BenchRequest& request) {
     hostkit::Host& host = session.GetHost();
     void* instance = session.Instance();
 
-    if (synthetic)
-        picture = hostkit::DancerFrame(size.width, size.height, 0.0);
     hostkit::HostTexture input;
     hostkit::HostFramebuffer target;
-    if (!input.Create(picture) || !target.Create(size.width, size.height))
-        return Fail(kExitFailed,
-                    "cannot create the " + zyth_media::FormatFrameSize(size) + " textures");
+    if (!CreateBenchSurfaces(request, picture, &input, &target, &error))
+        return Fail(kExitFailed, error);
     hostkit::HostCopyPass copy;
     if (!copy.Build(&error))
         return Fail(kExitFailed, error);

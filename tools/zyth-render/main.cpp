@@ -10,6 +10,7 @@
 #include "OutputPattern.h"
 #include "Overwrite.h"
 #include "RenderJob.h"
+#include "ShowBench.h"
 #include "SyntheticDancer.h"
 #include "zyth/PackageVersion.h"
 
@@ -36,7 +37,8 @@ const char kUsage[] =
     "              [--set NAME=VALUE ...] [--key T:NAME=VALUE ...] [--keys FILE]\n"
     "              [--contact-sheet FILE.png] [--host-profile NAME] [--module PATH]\n"
     "  zyth-render --bench [-i SRC] [--size WxH] [--frames N] [--set NAME=VALUE ...]\n"
-    "              [--module PATH]\n";
+    "              [--module PATH]\n"
+    "  zyth-render --bench --show [-i SRC] [--size WxH] [--set NAME=VALUE ...] [--module PATH]\n";
 
 const char kFooter[] =
     "Input: a PNG or JPEG file (8-bit; an RGBA PNG keeps its alpha); any video or image\n"
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     app.footer(kFooter + profilesHelp() + kFooterEnd + hostkit::kExitStatusHelp + kExamples);
     app.set_version_flag("--version", std::string("zyth-render ") + zyth::kPackageVersion,
                          "Print the package version and exit");
-    bool info = false, bench = false;
+    bool info = false, bench = false, show = false;
     std::string modulePath = hostkit::DefaultModulePath(argv[0]);
     std::string input, output, size, profileName;
     int frames = 1;
@@ -151,6 +153,11 @@ int main(int argc, char** argv) {
                  "List the module's identity, the GL renderer it runs on and its parameters");
     CLI::Option* benchFlag =
         app.add_flag("--bench", bench, "Time the module against a plain copy pass");
+    CLI::Option* showFlag =
+        app.add_flag("--show", show,
+                     "With --bench: the longest single call of a show that two more instances "
+                     "join")
+            ->needs(benchFlag);
     app.add_option("--module", modulePath, "The FFGL module to load (default: " + modulePath + ")")
         ->type_name("PATH");
     CLI::Option* inOption =
@@ -224,9 +231,9 @@ int main(int argc, char** argv) {
                        "Call the module the way some hosts do (see below; default: default)")
             ->type_name("NAME");
     const std::vector<CLI::Option*> renderOptions = {
-        benchFlag, inOption,  outOption, sizeOption,  framesOption,  durationOption, fpsOption,
-        bpmOption, setOption, keyOption, sheetOption, profileOption, lookOption,     keysOption,
-        yesFlag,   noFlag,    ssOption,  loopFlag,    startOption};
+        benchFlag,  showFlag,  inOption,  outOption, sizeOption,  framesOption,  durationOption,
+        fpsOption,  bpmOption, setOption, keyOption, sheetOption, profileOption, lookOption,
+        keysOption, yesFlag,   noFlag,    ssOption,  loopFlag,    startOption};
     const std::vector<CLI::Option*> notForBench = {
         outOption,  durationOption, fpsOption, bpmOption, keyOption, sheetOption, profileOption,
         keysOption, yesFlag,        noFlag,    ssOption,  loopFlag,  startOption};
@@ -293,6 +300,12 @@ int main(int argc, char** argv) {
         }
         if (benchRequest.frames < 1 || benchRequest.frames > kMaxFrames)
             return Fail(kExitUsage, framesError(benchRequest.frames));
+        if (show) {
+            if (!framesOption->empty())
+                return Fail(kExitUsage, "--bench --show plays a show of its own length; it takes "
+                                        "no --frames");
+            return RunShowBench(benchRequest);
+        }
         return RunBench(benchRequest);
     }
     if (inOption->empty() || outOption->empty())

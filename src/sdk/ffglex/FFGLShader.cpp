@@ -31,6 +31,11 @@ ProgramState FFGLShader::Poll() {
     return Poll(false);
 }
 
+void FFGLShader::Start() {
+    if (cacheEntry && !program)
+        ProgramCache::Start(cacheEntry);
+}
+
 ProgramState FFGLShader::Finish() {
     return Poll(true);
 }

@@ -22,14 +22,17 @@ public:
 
     bool Compile(const ProgramSources& sources);
     bool Compile(const ShaderSource& vertexSource, const ShaderSource& fragmentSource);
-    // Starts the build, or adopts the cached one, without waiting for it: Poll tells when the
+    // Queues the build, or adopts the cached one, without waiting for it: Poll tells when the
     // program is ready. False only for sources that cannot make a program.
     bool Request(const ProgramSources& sources);
     bool Request(const ShaderSource& vertexSource, const ShaderSource& fragmentSource);
     // Ready once the build is done (then IsReady); Failed when it failed or nothing was
     // requested. Never waits.
     ProgramState Poll();
-    // Ready or Failed: waits for the requested build to finish.
+    // Starts the requested build now if it is still queued, without waiting for it where the
+    // driver builds in the background: for a program the next frames want.
+    void Start();
+    // Ready or Failed: starts the requested build if it is still queued and waits for it.
     ProgramState Finish();
     void FreeGLResources();
 

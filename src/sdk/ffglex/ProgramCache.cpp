@@ -27,6 +27,10 @@ struct ProgramCacheEntry {
         ShaderSource parts;
     };
     std::vector<Stage> shaders;
+    // The sources of a requested build not started yet; null once started.
+    std::unique_ptr<ProgramSources> queued;
+    // A frame polled the queued build: it starts before those nobody has asked for yet.
+    bool asked;
     ProgramState state;
     int useCount;
     // Per uniform of the table, once linked.
@@ -197,13 +201,28 @@ void ReportUnlisted(ProgramCacheEntry& entry, const char* name) {
     LogProgram("Not in the pass's table: ", entry, name);
 }
 
-// Visits the live and building programs of the context, oldest first, under the lock.
+// A queued entry has no GL object yet; any other must still have its program.
+bool Usable(const ProgramCacheEntry& entry) {
+    return entry.state != ProgramState::Failed && (entry.queued || glIsProgram(entry.program));
+}
+
+// Visits the live, building and queued programs of the context, oldest first, under the lock.
 void EachLive(GLContextId context, const std::function<void(const ProgramCacheEntry&)>& visit) {
     std::lock_guard<std::mutex> guard(cacheLock());
     for (const auto& entry : entries())
-        if (entry->context == context && entry->state != ProgramState::Failed &&
-            glIsProgram(entry->program))
+        if (entry->context == context && Usable(*entry))
             visit(*entry);
+}
+
+// Starts the queued build; only the thread the entry's context is current on gets here.
+void StartQueued(ProgramCacheEntry& entry) {
+    std::unique_ptr<ProgramSources> sources;
+    {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        sources = std::move(entry.queued);
+    }
+    if (sources)
+        StartBuild(*sources, &entry);
 }
 
 void DeleteShaders(ProgramCacheEntry& entry) {
@@ -296,39 +315,66 @@ ProgramCacheEntry* ProgramCache::Request(GLContextId context, const ProgramSourc
         std::lock_guard<std::mutex> guard(cacheLock());
         for (auto& entry : entries()) {
             if (entry->context != context || entry->table != sources.table || entry->key != key ||
-                entry->state == ProgramState::Failed || !glIsProgram(entry->program))
+                !Usable(*entry))
                 continue;
             ++entry->useCount;
             return entry.get();
         }
     }
-    auto entry = std::make_unique<ProgramCacheEntry>(ProgramCacheEntry{context,
-                                                                       std::move(key),
-                                                                       sources.label,
-                                                                       sources.table,
-                                                                       0,
-                                                                       {},
-                                                                       ProgramState::Building,
-                                                                       1,
-                                                                       {},
-                                                                       {}});
-    StartBuild(sources, entry.get());
+    auto entry = std::make_unique<ProgramCacheEntry>(
+        ProgramCacheEntry{context,
+                          std::move(key),
+                          sources.label,
+                          sources.table,
+                          0,
+                          {},
+                          std::make_unique<ProgramSources>(sources),
+                          false,
+                          ProgramState::Building,
+                          1,
+                          {},
+                          {}});
     ++builds;
-    ProgramCacheEntry* started = entry.get();
+    ProgramCacheEntry* requested = entry.get();
+    std::lock_guard<std::mutex> guard(cacheLock());
+    entries().push_back(std::move(entry));
+    return requested;
+}
+
+bool ProgramCache::StartNext(GLContextId context) {
+    ProgramCacheEntry* next = nullptr;
     {
         std::lock_guard<std::mutex> guard(cacheLock());
-        entries().push_back(std::move(entry));
+        for (const auto& entry : entries())
+            if (entry->context == context && entry->queued &&
+                (!next || (entry->asked && !next->asked)))
+                next = entry.get();
     }
-    // Without background builds the driver has built it already or will on the first read:
-    // read it now, so that a request made at GL initialisation never leaves a frame to wait.
+    if (!next)
+        return false;
+    Start(next);
+    return true;
+}
+
+void ProgramCache::Start(ProgramCacheEntry* entry) {
+    if (entry->state != ProgramState::Building || !entry->queued)
+        return;
+    StartQueued(*entry);
+    // Without background builds the driver builds on the first read: read it now, so that no
+    // frame's read waits for it.
     if (!BuildsInBackground())
-        Poll(started, true);
-    return started;
+        Poll(entry, true);
 }
 
 ProgramState ProgramCache::Poll(ProgramCacheEntry* entry, bool wait) {
     if (entry->state != ProgramState::Building)
         return entry->state;
+    if (!wait && entry->queued) {
+        std::lock_guard<std::mutex> guard(cacheLock());
+        entry->asked = true;
+        return ProgramState::Building;
+    }
+    StartQueued(*entry);
     const bool complete = BuildComplete(*entry);
     if (!complete && !wait)
         return ProgramState::Building;

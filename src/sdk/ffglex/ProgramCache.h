@@ -2,9 +2,13 @@
 // The process-wide cache of linked programs. Identical sources on one GL context share one
 // program, counted by use; the lock is held only while searching, appending or removing.
 //
-// A program can be requested without waiting for it: where the driver builds in the background
-// (GL_KHR_parallel_shader_compile, with compiler threads allowed) the request returns at once
-// and Poll tells when the program is ready; elsewhere the request builds it in full.
+// A program is requested without building it: the request joins a queue, and the build starts
+// when a caller waits for it (Poll with wait) or when StartNext takes it, one a frame, after the
+// frame's drawing. So a GL initialisation that requests many programs and waits only for those
+// its first frame cannot do without spreads the rest over the frames that follow. A started
+// build runs in the driver's background where it has one (GL_KHR_parallel_shader_compile, with
+// compiler threads allowed) and Poll tells when the program is ready; elsewhere StartNext
+// builds it in full.
 #include "sdk/ffglex/GL.h"
 #include "sdk/ffglex/GLContextIdentity.h"
 #include "sdk/ffglex/ProgramTable.h"
@@ -76,15 +80,20 @@ struct ProgramLabel {
 
 class ProgramCache {
 public:
-    // Adopts the live or still-building program of (context, sources) and raises its use count,
-    // or starts building one with use count 1. Never waits for a background build; without
-    // background builds, builds in full.
+    // Adopts the live, building or queued program of (context, sources) and raises its use count,
+    // or queues a build of one with use count 1. Makes no GL call for a new build.
     static ProgramCacheEntry* Request(GLContextId context, const ProgramSources& sources);
-    // Building until the driver reports the build complete, then Ready or Failed (the failure
-    // logged once, naming the program and the stage, or the link, with the parts' names and lines).
-    // With wait, finishes the build first. On Ready the table is resolved: its samplers point at
-    // their units, and each member the program lacks, or declares with another type, and the
-    // table does not call optional, is logged once.
+    // Starts one queued build of the context: the oldest a Poll has asked for, else the oldest.
+    // Without background builds it is read at once, so the build is done when this returns.
+    // False when nothing was queued.
+    static bool StartNext(GLContextId context);
+    // Starts the entry's build now if it is queued, as StartNext would.
+    static void Start(ProgramCacheEntry* entry);
+    // Building while queued or until the driver reports the build complete, then Ready or Failed
+    // (the failure logged once, naming the program and the stage, or the link, with the parts'
+    // names and lines). With wait, starts a queued build and finishes it first. On Ready the
+    // table is resolved: its samplers point at their units, and each member the program lacks,
+    // or declares with another type, and the table does not call optional, is logged once.
     static ProgramState Poll(ProgramCacheEntry* entry, bool wait);
     // The linked program; 0 unless Poll has answered Ready.
     static GLuint Program(const ProgramCacheEntry* entry);
@@ -99,15 +108,16 @@ public:
     // Lowers the use count; at 0 the entry leaves the cache and its GL objects are deleted when
     // the context that made them is current, forgotten when it is gone.
     static void Release(ProgramCacheEntry* entry);
-    // The keys of the live and building programs on context, oldest first, for checks of what
-    // was compiled.
+    // The keys of the live, building and queued programs on context, oldest first, for checks of
+    // what was compiled.
     static std::vector<std::string> Keys(GLContextId context);
-    // The labels and tables of the same programs, for checks of the passes' index.
+    // The labels and tables of the same programs, for checks of the passes' index; a queued one's
+    // program is 0.
     static std::vector<ProgramLabel> Labels(GLContextId context);
 
     // True when builds on the current context run in the driver's background threads.
     static bool BuildsInBackground();
-    // Builds started in this process; a request that adopts a cached program starts none.
+    // Builds requested in this process; a request that adopts a cached program asks for none.
     static int Builds();
     // Builds whose result was read before the driver reported them complete, in this process:
     // each such read held its caller for the rest of the build.

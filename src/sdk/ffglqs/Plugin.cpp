@@ -96,6 +96,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     const ffglex::GLStateBackup hostState;
     // Init may size what it builds by the host's viewport.
     currentViewport = *viewport;
+    drawnSinceInitGL = false;
     if (!shader.Compile({kVertexShader,
                          {},
                          BuildFragmentSource(fragmentShaderCode),
@@ -153,7 +154,14 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
         ffglex::FFGLLog("Frame failed: the effect program is not built");
         return FF_FAIL;
     }
-    return Render(frame);
+    const FFResult drawn = Render(frame);
+    // One of the programs the GL initialisation left for later, after the frame has drawn; not
+    // after the first frame, which draws every program for the first time and creates every
+    // target.
+    if (drawnSinceInitGL)
+        ffglex::ProgramCache::StartNext(ffglex::CurrentGLContextId());
+    drawnSinceInitGL = true;
+    return drawn;
 }
 
 void Plugin::SendDefaultUniforms(ffglex::FFGLShader& program) {

@@ -73,6 +73,7 @@ private:
     ParamSnapshot frameValues; // read once per call
     ffglex::ShaderSource fragmentShaderCode;
     const ffglex::ProgramTable* shaderTable = nullptr;
+    bool drawnSinceInitGL = false;
     char displayText[17] = {};
 };
 
