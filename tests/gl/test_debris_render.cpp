@@ -100,6 +100,22 @@ void ExpectEffectAround(const Picture& got, const Scene& scene, int cx, int cy, 
             ExpectNear(got.At(x, y), ClampedToAlpha(scene.effect.At(x, y)), kExact, x, y);
 }
 
+// How a binned walk compares with the full walk: the pixels where they differ, and the pixels
+// where the full walk shows pieces over the effect output.
+struct WalkComparison {
+    int differing = 0, touched = 0;
+};
+WalkComparison CompareWalks(const Picture& binned, const Picture& walked, const Scene& scene,
+                            int width, int height) {
+    WalkComparison c;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            c.differing += binned.At(x, y) != walked.At(x, y);
+            c.touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
+        }
+    return c;
+}
+
 struct UpsampleCase {
     int captureWidth, captureHeight;
 };
@@ -335,13 +351,7 @@ TEST_F(DebrisRender, BinnedFramesFollowThePiecesAsTheyDieAndAreBorn) {
             alive += p.life > 0.f;
         }
         const Picture walked = Render(scene, w, h, true);
-        const Picture binned = Render(scene, w, h);
-        int differing = 0, touched = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                differing += binned.At(x, y) != walked.At(x, y);
-                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
-            }
+        const auto [differing, touched] = CompareWalks(Render(scene, w, h), walked, scene, w, h);
         EXPECT_EQ(differing, 0) << "frame " << frame << " with " << alive << " pieces alive";
         if (frame > 0) {
             EXPECT_GT(touched, 50) << "frame " << frame << " should show its pieces";
@@ -363,13 +373,7 @@ TEST_F(DebrisRender, TheGlowShapeDrawsWhatTheFullWalkDrawsWhetherLitOrNot) {
             scene.pieces[static_cast<size_t>(i)] = LivePiece(
                 0.1f + 0.07f * i, 0.2f + 0.05f * (i % 5), -0.3f + 0.06f * i, 0.05f, 3.f * i);
         const Picture walked = Render(scene, w, h, true);
-        const Picture binned = Render(scene, w, h);
-        int differing = 0, touched = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                differing += binned.At(x, y) != walked.At(x, y);
-                touched += walked.At(x, y) != ClampedToAlpha(scene.effect.At(x, y));
-            }
+        const auto [differing, touched] = CompareWalks(Render(scene, w, h), walked, scene, w, h);
         EXPECT_EQ(differing, 0) << "glow " << additive;
         EXPECT_GT(touched, 200) << "glow " << additive;
     }
